@@ -1,0 +1,107 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace tamsel {
+namespace {
+
+bool parseFrameNumber(const std::string& text, uint64_t& value) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+const char* usageText() {
+  return "usage: tamsel [OPTIONS] [GAME_DIR] [-- GAME_ARG...]\n"
+         "\n"
+         "Runs the game in GAME_DIR (default: the current directory).\n"
+         "GAME_ARGs after \"--\" are passed to the game's scripts (at most 8).\n"
+         "\n"
+         "options:\n"
+         "  --headless               no window, no sound device, a virtual clock\n"
+         "  --frames N               end normally after N frames\n"
+         "  --snapshot FILE.png      write the game screen to FILE.png when the program ends\n"
+         "  --snapshot-at N:FILE.png write the game screen after frame N (repeatable)\n"
+         "  --input FILE             scripted input for a headless run, one event per line\n"
+         "  --info                   show the licence notice of the libraries used\n"
+         "  --help                   show this text\n"
+         "  --version                show the version\n"
+         "\n"
+         "exit status: the game's END code; 0 after --frames or a normal quit;\n"
+         "70 after a fatal error; 64 for a bad command line; 66 when GAME_DIR holds no game;\n"
+         "69 when no display is available (use --headless).\n";
+}
+
+bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error) {
+  bool gameFolderSeen = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto needValue = [&](std::string& value) {
+      if (i + 1 >= argc) {
+        error = "option " + arg + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+      return true;
+    };
+    if (arg == "--") {
+      for (++i; i < argc; ++i) out.settings.gameArguments.push_back(argv[i]);
+      break;
+    }
+    if (arg == "--headless") {
+      out.settings.headless = true;
+    } else if (arg == "--help" || arg == "-h") {
+      out.showHelp = true;
+    } else if (arg == "--version") {
+      out.showVersion = true;
+    } else if (arg == "--info") {
+      out.settings.showInfo = true;
+    } else if (arg == "--frames") {
+      std::string value;
+      uint64_t frames = 0;
+      if (!needValue(value)) return false;
+      if (!parseFrameNumber(value, frames) || frames == 0 || frames > INT64_MAX) {
+        error = "--frames needs a positive whole number, not '" + value + "'";
+        return false;
+      }
+      out.settings.frameLimit = static_cast<int64_t>(frames);
+    } else if (arg == "--snapshot") {
+      if (!needValue(out.settings.snapshotPath)) return false;
+      if (out.settings.snapshotPath.empty()) {
+        error = "--snapshot needs a file name";
+        return false;
+      }
+    } else if (arg == "--snapshot-at") {
+      std::string value;
+      if (!needValue(value)) return false;
+      const size_t colon = value.find(':');
+      SnapshotRequest request;
+      if (colon == std::string::npos || !parseFrameNumber(value.substr(0, colon), request.frame) ||
+          request.frame == 0 || colon + 1 >= value.size()) {
+        error = "--snapshot-at needs N:FILE.png with N a positive frame number, not '" + value + "'";
+        return false;
+      }
+      request.path = value.substr(colon + 1);
+      out.settings.snapshotsAt.push_back(request);
+    } else if (arg == "--input") {
+      if (!needValue(out.settings.inputScriptPath)) return false;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      error = "unknown option '" + arg + "'";
+      return false;
+    } else if (!gameFolderSeen) {
+      out.gameFolder = arg;
+      gameFolderSeen = true;
+    } else {
+      error = "more than one game folder given ('" + out.gameFolder + "' and '" + arg +
+              "'); put game arguments after \"--\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace tamsel

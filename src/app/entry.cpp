@@ -1,0 +1,140 @@
+#include "app/entry.h"
+
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/lifecycle.h"
+#include "app/runtime.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/instance_lock.h"
+#include "platform/process.h"
+#include "platform/sdl/sdl_backend.h"
+#include "resource/builtin_texts.h"
+#include "resource/pack_mount.h"
+#include "shared/checksum.h"
+
+namespace tamsel {
+namespace {
+
+constexpr const char* kStartUpLockName = "tamsel1.lock";
+constexpr int kStartUpLockWaitMs = 5000;
+
+// Another copy of the engine may be between its start and its instance check; wait
+// for it rather than give up, so that two games started together both run.
+bool takeStartUpLock(InstanceLock& lock) {
+  for (int waited = 0; waited < kStartUpLockWaitMs; waited += 10) {
+    if (tryTakeLock(kStartUpLockName, lock)) return true;
+    struct timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+std::string gameLockName(const std::string& gameFolder) {
+  char name[64];
+  std::snprintf(name, sizeof name, "tamsel-game-%08x.lock", crc32(gameFolder));
+  return name;
+}
+
+void buildPaths(Runtime& rt) {
+  AppState& app = rt.app;
+  app.executablePath = executablePath();
+  app.instanceName = app.gameFolder;
+  for (char& c : app.instanceName) {
+    if (c == '/') c = ':';
+  }
+  app.applicationDataFolder = applicationDataFolder();
+  app.documentsFolder = documentsFolder();
+}
+
+int exitStatusOf(const Runtime& rt) {
+  if (rt.app.fatalErrorSeen) return kExitFatalError;
+  if (rt.app.noGame) return kExitNoGame;
+  if (rt.app.frameLimitReached) return kExitOk;
+  return rt.app.exitCode & 0xFF;
+}
+
+void restart(const Runtime& rt) {
+  if (rt.settings.headless) {
+    std::fprintf(stderr, "tamsel: the game asked for a restart; headless runs end instead\n");
+    return;
+  }
+  startDetached({rt.app.executablePath.empty() ? "tamsel" : rt.app.executablePath, rt.app.gameFolder});
+}
+
+}  // namespace
+
+int runProgram(int argc, const char* const* argv) {
+  CommandLine commandLine;
+  std::string error;
+  if (!parseCommandLine(argc, argv, commandLine, error)) {
+    std::fprintf(stderr, "tamsel: %s\n%s", error.c_str(), usageText());
+    return kExitUsage;
+  }
+  if (commandLine.showHelp) {
+    std::fputs(usageText(), stdout);
+    return kExitOk;
+  }
+  if (commandLine.showVersion) {
+    std::printf("tamsel %s\n", TAMSEL_VERSION);
+    return kExitOk;
+  }
+  if (!isReadableDirectory(commandLine.gameFolder)) {
+    std::fprintf(stderr, "tamsel: cannot open the game folder '%s': %s\n", commandLine.gameFolder.c_str(),
+                 isDirectory(commandLine.gameFolder) ? "permission denied" : "no such folder");
+    return kExitNoGame;
+  }
+  std::vector<ScriptedInput> scriptedInput;
+  if (!commandLine.settings.inputScriptPath.empty() &&
+      !loadInputScript(commandLine.settings.inputScriptPath, scriptedInput, error)) {
+    std::fprintf(stderr, "tamsel: --input %s\n", error.c_str());
+    return kExitUsage;
+  }
+
+  InstanceLock startUpLock;
+  if (!takeStartUpLock(startUpLock)) {
+    std::fprintf(stderr, "tamsel: another copy of the engine is still starting; try again\n");
+    return kExitOk;
+  }
+
+  const PlatformBackend& backend = commandLine.settings.headless ? headlessBackend() : sdlBackend();
+  std::unique_ptr<Runtime> rt = createRuntime(backend, commandLine.gameFolder, error);
+  if (!rt) {
+    releaseLock(startUpLock);
+    std::fprintf(stderr, "tamsel: no display to open a window on (%s); run with --headless\n", error.c_str());
+    return kExitNoDisplay;
+  }
+  rt->settings.headless = commandLine.settings.headless;
+  rt->settings.frameLimit = commandLine.settings.frameLimit;
+  rt->settings.snapshotPath = commandLine.settings.snapshotPath;
+  rt->settings.snapshotsAt = commandLine.settings.snapshotsAt;
+  rt->settings.inputScriptPath = commandLine.settings.inputScriptPath;
+  rt->settings.gameArguments = commandLine.settings.gameArguments;
+  rt->settings.showInfo = commandLine.settings.showInfo;
+  rt->app.scriptedInput = std::move(scriptedInput);
+  buildPaths(*rt);
+
+  if (!tryTakeLock(gameLockName(rt->app.gameFolder), rt->app.gameLock)) {
+    releaseLock(startUpLock);
+    std::fprintf(stderr, "tamsel: %s is already running\n", rt->app.gameFolder.c_str());
+    return kExitOk;
+  }
+  releaseLock(startUpLock);
+  changeDirectory(rt->app.gameFolder);
+
+  detectAppendedPacks(*rt);
+  // Screen-saver builds do not exist on this platform, so there is no screen-saver
+  // command line to dispatch here.
+
+  if (startUp(*rt) == 0) runMainLoop(*rt);
+  shutDown(*rt);
+  releaseLock(rt->app.gameLock);
+
+  const int status = exitStatusOf(*rt);
+  if (rt->app.restartOnExit) restart(*rt);
+  return status;
+}
+
+}  // namespace tamsel

@@ -1,0 +1,126 @@
+#include "app/frame.h"
+
+#include "app/input.h"
+#include "app/runtime.h"
+#include "display/windows.h"
+#include "graphics/graphics_startup.h"
+#include "media/media_startup.h"
+#include "script/script_startup.h"
+
+namespace tamsel {
+namespace {
+
+// A late frame at or beyond this is a stall (a dialog, a dragged window): the frame
+// clock restarts from now instead of hurrying to catch up.
+constexpr uint32_t kStallMs = 250;
+
+void countFrameRate(FramePacing& pacing) {
+  if (pacing.frameTime / 1000 != pacing.counterStart / 1000) {
+    pacing.framesPerSecond = pacing.framesCounted;
+    pacing.drawsPerSecond = pacing.drawsCounted;
+    pacing.framesCounted = 0;
+    pacing.drawsCounted = 0;
+    pacing.counterStart = pacing.frameTime;
+  }
+  ++pacing.framesCounted;
+}
+
+void writeSnapshotsOfFrame(Runtime& rt) {
+  for (const SnapshotRequest& request : rt.settings.snapshotsAt) {
+    if (request.frame == rt.app.frameNumber) writeSnapshot(rt, request.path);
+  }
+}
+
+}  // namespace
+
+void startFrameClock(Runtime& rt) {
+  FramePacing& pacing = rt.app.pacing;
+  const uint32_t now = platformNow(rt.platform);
+  pacing.frameClock = now;
+  pacing.frameTime = now;
+  pacing.counterStart = now;
+  pacing.fraction = 0;
+}
+
+bool paceFrame(Runtime& rt) {
+  FramePacing& pacing = rt.app.pacing;
+  const uint32_t fps = rt.settings.framesPerSecond ? rt.settings.framesPerSecond : 60;
+  // The period in 16.16 fixed point; the fraction carries over so that periods
+  // alternate (16, 17, 17 at 60 fps) and average exactly 1000 / fps.
+  const uint32_t step = (1000u * 65536u) / fps;
+  const uint32_t sum = pacing.fraction + step;
+  const uint32_t period = sum >> 16;
+  pacing.fraction = sum & 0xFFFF;
+  pacing.lastPeriod = period;
+
+  bool skipNext = false;
+  const uint32_t now = platformNow(rt.platform);
+  const uint32_t elapsed = now - pacing.frameClock;
+  if (elapsed < period) {
+    platformSleep(rt.platform, period - elapsed);
+    pacing.frameClock += period;
+    pacing.frameTime = platformNow(rt.platform);
+  } else {
+    uint32_t late = elapsed - period;
+    if (late >= kStallMs) late = 0;
+    skipNext = late >= 3 * period && rt.settings.frameSkip;
+    // The next period starts where this one should have ended, so the frames that
+    // follow run without sleeping until the schedule is met again.
+    pacing.frameClock = now - late;
+    pacing.frameTime = now;
+  }
+  countFrameRate(pacing);
+  return skipNext;
+}
+
+void requestQuit(Runtime& rt) {
+  rt.app.stop = true;
+  rt.display.windows[0].closeAction = 2;
+  if (!rt.app.quitRequested) {
+    rt.app.quitRequested = true;
+    rt.app.messages.push_back(AppMessage::CloseMainWindow);
+  }
+}
+
+int runFrame(Runtime& rt) {
+  AppState& app = rt.app;
+  if (app.framesSuspended) return 0;
+  if (app.stop) return 1;
+  ++app.frameNumber;
+
+  countDownWindowTimers(rt);
+  updateInput(rt);
+
+  do {
+    app.anotherPassRequest = 0;
+    ++app.taskPassCounter;
+    runTaskTreePass(rt);
+    if (app.stop) return 1;
+  } while (app.anotherPassRequest != 0);
+
+  const bool draw = !app.skipDrawing && !movieCoversScreen(rt);
+  if (draw && composeWindows(rt) != 0) return 1;
+  writeSnapshotsOfFrame(rt);
+
+  if (!app.firstFrameDone) {
+    app.firstFrameDone = true;
+    if (rt.display.windows[0].visible) showMainWindow(rt);
+  }
+
+  app.skipDrawing = paceFrame(rt);
+  updateMenuStrip(rt);
+
+  if (draw) {
+    presentWindows(rt);
+    ++app.pacing.drawsCounted;
+    resetLayerDirtyState(rt);
+  }
+
+  if (rt.settings.frameLimit > 0 && app.frameNumber >= static_cast<uint64_t>(rt.settings.frameLimit)) {
+    app.frameLimitReached = true;
+    return 1;
+  }
+  return app.stop ? 1 : 0;
+}
+
+}  // namespace tamsel

@@ -1,0 +1,59 @@
+#include "app/frame.h"
+#include "app/input.h"
+#include "app/lifecycle.h"
+#include "app/runtime.h"
+#include "display/windows.h"
+
+namespace tamsel {
+namespace {
+
+void handleEvent(Runtime& rt, const PlatformEvent& event) {
+  switch (event.kind) {
+    case PlatformEventKind::QuitRequested: requestQuit(rt); break;
+    case PlatformEventKind::WindowClose:
+      if (event.window == 0) requestQuit(rt);
+      break;
+    case PlatformEventKind::WindowActivated:
+      if (event.window >= 0 && event.window < kWindowCount) rt.display.windows[event.window].active = true;
+      break;
+    case PlatformEventKind::WindowDeactivated:
+      if (event.window >= 0 && event.window < kWindowCount) rt.display.windows[event.window].active = false;
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void pumpMessages(Runtime& rt) {
+  PlatformEvent event;
+  while (rt.platform.backend->pollEvent(rt.platform, event)) handleEvent(rt, event);
+  while (!rt.app.messages.empty()) {
+    const AppMessage message = rt.app.messages.front();
+    rt.app.messages.pop_front();
+    switch (message) {
+      case AppMessage::CloseMainWindow:
+        destroyWindows(rt);
+        rt.app.messages.push_back(AppMessage::Quit);
+        break;
+      case AppMessage::Quit: rt.app.running = false; return;
+    }
+  }
+}
+
+void runMainLoop(Runtime& rt) {
+  pumpMessages(rt);
+  while (rt.app.running) {
+    if (rt.app.stop) {
+      // A stop raised outside a frame still has to close the window and end the loop.
+      if (!rt.app.quitRequested) requestQuit(rt);
+      platformSleep(rt.platform, 1);
+    } else {
+      sampleInput(rt);
+      if (runFrame(rt) == 1) requestQuit(rt);
+    }
+    pumpMessages(rt);
+  }
+}
+
+}  // namespace tamsel

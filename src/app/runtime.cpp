@@ -1,0 +1,25 @@
+#include "app/runtime.h"
+
+#include "platform/files.h"
+
+namespace tamsel {
+
+Runtime::~Runtime() {
+  if (platform.backend && platform.backendData) platform.backend->stop(platform);
+}
+
+std::unique_ptr<Runtime> createRuntime(const PlatformBackend& backend, const std::string& gameFolder,
+                                       std::string& error) {
+  auto rt = std::make_unique<Runtime>();
+  rt->platform.backend = &backend;
+  if (!backend.start(rt->platform, error)) {
+    rt->platform.backendData = nullptr;
+    return nullptr;
+  }
+  const std::string canonical = canonicalPath(gameFolder);
+  rt->app.gameFolder = canonical.empty() ? gameFolder : canonical;
+  rt->settings.headless = !backend.hasDisplay;
+  return rt;
+}
+
+}  // namespace tamsel

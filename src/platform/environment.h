@@ -1,0 +1,24 @@
+#pragma once
+// The process environment and the folders a desktop user expects, in UTF-8.
+// This is the only place that reads environment variables.
+
+#include <string>
+
+namespace tamsel {
+
+// The variable's value, or "" when unset.
+std::string environmentValue(const char* name);
+
+// $XDG_DATA_HOME, else ~/.local/share: where per-user application data lives.
+std::string applicationDataFolder();
+
+// $XDG_DOCUMENTS_DIR, else ~/Documents.
+std::string documentsFolder();
+
+// $XDG_RUNTIME_DIR, else the temporary folder ($TMPDIR or /tmp): lock files.
+std::string runtimeFolder();
+
+// The user's editor: $VISUAL, else $EDITOR, else "".
+std::string preferredEditor();
+
+}  // namespace tamsel

@@ -1,0 +1,50 @@
+#pragma once
+// File-system services with UTF-8 paths: listing folders, probing, the running
+// executable, the current directory. Reading and writing file contents uses the
+// C library's streams directly.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tamsel {
+
+struct DirectoryEntry {
+  std::string name;  // UTF-8, no folder part
+  bool isDirectory = false;
+};
+
+// Entries of `folder` without "." and ".."; false when it cannot be read.
+bool listDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries);
+
+bool isDirectory(const std::string& path);
+bool isRegularFile(const std::string& path);
+bool isReadableDirectory(const std::string& path);
+
+// Size of a regular file, or -1.
+int64_t fileSize(const std::string& path);
+
+// The absolute, symlink-free form of `path`, or "" when it does not exist.
+std::string canonicalPath(const std::string& path);
+
+// Full path of the running program ("" when it cannot be told).
+std::string executablePath();
+
+bool changeDirectory(const std::string& path);
+
+// Creates and deletes a uniquely named file in `folder` whose name starts with
+// `prefix`; true when both worked (the folder is writable).
+bool probeWritable(const std::string& folder, const char* prefix);
+
+// Creates `path` and its missing parents.
+bool makeDirectories(const std::string& path);
+
+// Replaces `target` by `source` in one step (both in the same folder).
+bool replaceFile(const std::string& source, const std::string& target);
+
+// Flushes a written file to the disk before it replaces another.
+bool syncFile(const std::string& path);
+
+bool removeFile(const std::string& path);
+
+}  // namespace tamsel

@@ -1,0 +1,25 @@
+#pragma once
+// Loose files of the game folder named as Windows would name them: Shift-JIS,
+// '\' or '/' separators, letter case ignored.
+
+#include <string>
+#include <string_view>
+
+namespace tamsel {
+
+struct Runtime;
+
+// The UTF-8 host path of the existing file or folder that `name` denotes inside the
+// game folder, or "" when there is none. Each component is matched exactly first,
+// then ignoring ASCII case; a 0x5C byte after a lead byte is part of a character,
+// not a separator.
+std::string findLoosePath(Runtime& rt, std::string_view name);
+
+// The host path `name` would have inside the game folder, for a file about to be
+// created: existing folders are matched ignoring case, the rest is taken as written.
+std::string looseWritePath(Runtime& rt, std::string_view name);
+
+// Forgets the cached folder listings; called after the engine writes files.
+void forgetFolderListings(Runtime& rt);
+
+}  // namespace tamsel

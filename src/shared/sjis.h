@@ -1,0 +1,29 @@
+#pragma once
+// Shift-JIS (code page 932) byte rules shared by every routine that walks game text.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tamsel {
+
+// True for 0x81..0x9F and 0xA1..0xFD: the byte starts a two-byte character.
+bool isLeadByte(uint8_t byte);
+
+// Length in bytes of the character starting at text[index] (1 or 2; 1 at the end
+// of the text even after a lead byte).
+size_t sjisCharLength(std::string_view text, size_t index);
+
+// ASCII 'A'..'Z' become 'a'..'z'; the byte after a lead byte is left alone.
+std::string foldAsciiLower(std::string_view text);
+void foldAsciiLowerInPlace(std::string& text);
+
+// Case-insensitive comparison of ASCII letters only, byte by byte, as the
+// C library's stricmp does (lead bytes are not special there).
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
+
+// True when `text` ends with `suffix`, ignoring ASCII case.
+bool endsWithIgnoreAsciiCase(std::string_view text, std::string_view suffix);
+
+}  // namespace tamsel
