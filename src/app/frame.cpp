@@ -46,8 +46,9 @@ bool paceFrame(Runtime& rt) {
   FramePacing& pacing = rt.app.pacing;
   const uint32_t fps = rt.settings.framesPerSecond ? rt.settings.framesPerSecond : 60;
   // The period in 16.16 fixed point; the fraction carries over so that periods
-  // alternate (16, 17, 17 at 60 fps) and average exactly 1000 / fps.
-  const uint32_t step = (1000u * 65536u) / fps;
+  // alternate (16, 17, 17 at 60 fps) and average 1000 / fps. The step is rounded up:
+  // truncated, 60 periods would add up to 999 ms.
+  const uint32_t step = (1000u * 65536u + fps - 1) / fps;
   const uint32_t sum = pacing.fraction + step;
   const uint32_t period = sum >> 16;
   pacing.fraction = sum & 0xFFFF;

@@ -1,0 +1,56 @@
+// The tamsel program run as a player or a script would run it.
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace tamsel {
+namespace {
+
+using test::runProgram;
+
+TEST(ProgramTest, FolderWithoutAGameShowsTheLicenceNoticeAndEnds) {
+  test::TempFolder game;
+  const auto result = runProgram("tamsel", {"--headless", "--frames", "5", game.path()});
+  EXPECT_EQ(66, result.exitStatus);
+  EXPECT_NE(std::string::npos, result.standardError.find("tamsel: error 100000 ■ライセンスについて"));
+}
+
+TEST(ProgramTest, LooseCompiledGameRunsItsFrames) {
+  test::TempFolder game;
+  game.write("TMBIN/TmCfg.tbn", std::string(80, '\0'));  // letter case as a Windows author left it
+  const auto result = runProgram("tamsel", {"--headless", "--frames", "5", game.path()});
+  EXPECT_EQ(0, result.exitStatus) << result.standardError;
+}
+
+TEST(ProgramTest, BadInvocationsEndWithAReason) {
+  test::TempFolder game;
+  game.write("input.txt", "1 key 13 down\n2 key 13 sideways\n");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{"--headless", "/no/such/folder"}, 66, "no such folder"},
+      {{"--frobnicate"}, 64, "unknown option '--frobnicate'"},
+      {{"--headless", "--input", game.path() + "/input.txt", game.path()}, 64, "line 2: 'sideways'"},
+      {{"--headless", "--input", game.path() + "/missing.txt", game.path()}, 64, "cannot be read"},
+  };
+  for (const auto& c : cases) {
+    const auto result = runProgram("tamsel", c.args);
+    EXPECT_EQ(c.status, result.exitStatus) << c.args.back();
+    EXPECT_NE(std::string::npos, result.standardError.find(c.says)) << result.standardError;
+  }
+}
+
+TEST(ProgramTest, InfoPrintsTheNoticeAndHelpTheUsage) {
+  test::TempFolder game;
+  auto info = runProgram("tamsel", {"--headless", "--info", game.path()});
+  EXPECT_EQ(0, info.exitStatus);
+  EXPECT_NE(std::string::npos, info.standardOutput.find("zlib"));
+  auto help = runProgram("tamsel", {"--help"});
+  EXPECT_EQ(0, help.exitStatus);
+  EXPECT_EQ(0u, help.standardOutput.find("usage: tamsel"));
+}
+
+}  // namespace
+}  // namespace tamsel

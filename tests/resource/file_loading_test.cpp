@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "resource/file_lookup.h"
+#include "support/test_support.h"
+
+namespace tamsel {
+namespace {
+
+class FileLoadingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { rt = test::headlessRuntime(game.path()); }
+
+  std::string load(const std::string& name, int expected = kLoadOk) {
+    FileImage image;
+    EXPECT_EQ(expected, loadFile(*rt, image, name, true)) << name;
+    return std::string(image.data.begin(), image.data.end());
+  }
+
+  uint32_t lastCode() const { return rt->errors.reported.empty() ? 0 : rt->errors.reported.back().code; }
+
+  test::TempFolder game;
+  std::unique_ptr<Runtime> rt;
+};
+
+TEST_F(FileLoadingTest, MemoryCacheBeatsCompilerFilesBeatLooseFiles) {
+  game.write("data/a.txt", "loose");
+  EXPECT_EQ("loose", load("data\\a.txt"));
+
+  rt->resource.compilerFiles.push_back({"DATA\\A.TXT", {'c'}});
+  FileImage image;
+  EXPECT_EQ(static_cast<int>(FileSource::Compiler), lookUpFile(*rt, image, "data\\a.txt"));
+  EXPECT_EQ("c", load("data\\a.txt"));
+
+  CachedFile cached;
+  cached.used = true;
+  cached.name = "Data\\A.txt";
+  cached.mediaKind = MediaKind::Png;
+  cached.bytes = {'m'};
+  rt->resource.memoryCache[2].push_back(cached);
+  EXPECT_EQ(static_cast<int>(FileSource::MemoryCache), lookUpFile(*rt, image, "data\\a.txt"));
+  EXPECT_EQ(MediaKind::Png, image.mediaKind);
+  EXPECT_EQ(2, image.cacheGroup);
+  EXPECT_EQ("m", load("data\\a.txt"));
+}
+
+TEST_F(FileLoadingTest, LooseNamesIgnoreLetterCaseAndKeepShiftJisTrailBytes) {
+  // "表" is 0x95 0x5C in Shift-JIS: its second byte is a backslash.
+  const std::string folderName = "\xE8\xA1\xA8";  // UTF-8 of the same character
+  game.write("Image/" + folderName + "/Face.PNG", "png bytes");
+  const std::string name = "image\\" + test::sjis("表") + "\\face.png";
+  ASSERT_EQ(std::string("\x95\x5C", 2), test::sjis("表"));
+  EXPECT_EQ("png bytes", load(name));
+  FileImage image;
+  EXPECT_EQ(1, lookUpLooseFile(*rt, image, name, true));
+  EXPECT_EQ(MediaKind::Png, image.mediaKind);
+  EXPECT_EQ(1, lookUpLooseFile(*rt, image, "image/" + test::sjis("表") + "/./FACE.png", false));
+}
+
+TEST_F(FileLoadingTest, ZeroLengthFileLoadsEmpty) {
+  game.write("empty.dat", "");
+  EXPECT_EQ("", load("empty.dat"));
+  EXPECT_TRUE(rt->errors.reported.empty());
+}
+
+TEST_F(FileLoadingTest, MissingFilesAndFoldersAreNotFound) {
+  game.makeFolder("folder.png");
+  for (const char* name : {"nothing.png", "folder.png", "", "a\\", "..\\..\\etc"}) {
+    load(name, kLoadNotFound);
+    EXPECT_EQ(104060u, lastCode()) << name;
+    EXPECT_TRUE(rt->app.stop);
+  }
+  FileImage image;
+  const size_t before = rt->errors.reported.size();
+  EXPECT_EQ(kLoadNotFound, loadFile(*rt, image, "nothing.png", false));
+  EXPECT_EQ(before, rt->errors.reported.size()) << "probing does not report";
+}
+
+TEST_F(FileLoadingTest, UnreadableLooseFileReports104010) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  game.write("locked.dat", "x");
+  chmod((game.path() + "/locked.dat").c_str(), 0);
+  load("locked.dat", kLoadFailed);
+  EXPECT_EQ(104010u, lastCode());
+}
+
+TEST(MediaKindTest, ByExtensionIgnoringCase) {
+  const std::pair<const char*, MediaKind> cases[] = {
+      {"a.BMP", MediaKind::Bmp}, {"a.png", MediaKind::Png}, {"a.Jpg", MediaKind::Jpeg},
+      {"a.gif", MediaKind::Gif}, {"a.wav", MediaKind::Wav}, {"a.OGG", MediaKind::OggVorbis},
+      {"a.psd", MediaKind::Psd}, {"a.jpeg", MediaKind::Unknown}, {"png", MediaKind::Unknown},
+  };
+  for (const auto& [name, kind] : cases) EXPECT_EQ(kind, mediaKindFromName(name)) << name;
+}
+
+}  // namespace
+}  // namespace tamsel
