@@ -58,6 +58,7 @@ struct AppState {
   bool restartOnExit = false;
   int exitCode = 0;
   bool noGame = false;             // the folder holds neither compiled files nor a compiler
+  bool startFailed = false;        // start-up ended with a failure (exit status 70)
   bool fatalErrorSeen = false;     // a fatal message ended the run (exit status 70)
   uint64_t frameNumber = 0;        // frames run so far (the first runFrame is frame 1)
   bool firstFrameDone = false;

@@ -32,7 +32,7 @@ const char* usageText() {
          "  --version                show the version\n"
          "\n"
          "exit status: the game's END code; 0 after --frames or a normal quit;\n"
-         "70 after a fatal error; 64 for a bad command line; 66 when GAME_DIR holds no game;\n"
+         "70 after a fatal error or a failed start; 64 for a bad command line; 66 when GAME_DIR holds no game;\n"
          "69 when no display is available (use --headless).\n";
 }
 

@@ -50,7 +50,7 @@ void buildPaths(Runtime& rt) {
 }
 
 int exitStatusOf(const Runtime& rt) {
-  if (rt.app.fatalErrorSeen) return kExitFatalError;
+  if (rt.app.fatalErrorSeen || rt.app.startFailed) return kExitFatalError;
   if (rt.app.noGame) return kExitNoGame;
   if (rt.app.frameLimitReached) return kExitOk;
   return rt.app.exitCode & 0xFF;

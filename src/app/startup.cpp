@@ -126,7 +126,9 @@ void recordStartTime(Runtime& rt) {
 
 }  // namespace
 
-int startUp(Runtime& rt) {
+namespace {
+
+int runStartUpSteps(Runtime& rt) {
   copyArguments(rt);
   readUserSettings(rt);
   bindPrimitives(rt);
@@ -191,6 +193,18 @@ int startUp(Runtime& rt) {
     return -1;
   }
   return 0;
+}
+
+}  // namespace
+
+int startUp(Runtime& rt) {
+  const int result = runStartUpSteps(rt);
+  // /info, /tmcfg and a folder without a game end the start by design; anything
+  // else that ends it is a failure the exit status must tell.
+  const bool byDesign = rt.settings.showInfo || rt.app.noGame || equalsIgnoreAsciiCase(rt.app.arguments[1], "/info") ||
+                        equalsIgnoreAsciiCase(rt.app.arguments[1], "/tmcfg");
+  if (result != 0 && !byDesign) rt.app.startFailed = true;
+  return result;
 }
 
 }  // namespace tamsel

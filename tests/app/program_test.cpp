@@ -1,6 +1,9 @@
 // The tamsel program run as a player or a script would run it.
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
+#include "platform/instance_lock.h"
+#include "shared/checksum.h"
 #include "support/test_support.h"
 
 namespace tamsel {
@@ -20,6 +23,27 @@ TEST(ProgramTest, LooseCompiledGameRunsItsFrames) {
   game.write("TMBIN/TmCfg.tbn", std::string(80, '\0'));  // letter case as a Windows author left it
   const auto result = runProgram("tamsel", {"--headless", "--frames", "5", game.path()});
   EXPECT_EQ(0, result.exitStatus) << result.standardError;
+}
+
+TEST(ProgramTest, FailedStartEndsWithStatus70) {
+  test::TempFolder game;
+  game.write("system/VUVor/VUVor", "not a program");
+  const auto result = runProgram("tamsel", {"--headless", "--frames", "5", game.path()});
+  EXPECT_EQ(70, result.exitStatus);
+  EXPECT_NE(std::string::npos, result.standardError.find("TAMSELコンパイラを起動できませんでした。"));
+}
+
+TEST(ProgramTest, SecondCopyOfARunningGameEndsQuietly) {
+  test::TempFolder game;
+  game.write("tmbin/tmcfg.tbn", std::string(80, '\0'));
+  InstanceLock held;
+  char name[64];
+  std::snprintf(name, sizeof name, "tamsel-game-%08x.lock", crc32(canonicalPath(game.path())));
+  ASSERT_TRUE(tryTakeLock(name, held));
+  const auto result = runProgram("tamsel", {"--headless", "--frames", "5", game.path()});
+  releaseLock(held);
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_NE(std::string::npos, result.standardError.find("is already running"));
 }
 
 TEST(ProgramTest, BadInvocationsEndWithAReason) {
