@@ -3,12 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
+#include <new>
 
 #include "app/runtime.h"
 #include "resource/error_report.h"
 #include "resource/file_lookup.h"
+#include "resource/pack_format.h"
 #include "resource/pack_repair.h"
 #include "shared/byte_reader.h"
 #include "shared/checksum.h"
@@ -18,8 +19,12 @@ namespace tamsel {
 namespace {
 
 // Larger entries cannot be genuine: the format's sizes are 32-bit and the
-// original ran in a 32-bit address space.
+// packs were made for a 32-bit address space.
 constexpr uint32_t kMaxEntrySize = 1u << 30;
+
+// Deflate cannot expand data more than about 1032 to 1: a recorded size beyond
+// that is not worth allocating for.
+constexpr uint64_t kMaxInflateRatio = 1032;
 
 struct FileCloser {
   void operator()(std::FILE* f) const {
@@ -28,44 +33,133 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-FilePtr openPack(const Runtime& rt, int packIndex) {
-  const PackTables& packs = rt.resource.packs;
-  if (packIndex < 0 || static_cast<size_t>(packIndex) >= packs.packPaths.size()) return nullptr;
-  FilePtr file(std::fopen(packs.packPaths[packIndex].c_str(), "rb"));
+const MountedPack* mountedPack(const Runtime& rt, int packIndex) {
+  const auto& packs = rt.resource.packs.packs;
+  return packIndex >= 0 && static_cast<size_t>(packIndex) < packs.size() ? &packs[packIndex] : nullptr;
+}
+
+FilePtr openPack(const MountedPack* pack) {
+  if (!pack) return nullptr;
+  FilePtr file(std::fopen(pack->path.c_str(), "rb"));
   if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
   return file;
 }
 
-bool seekPack(const Runtime& rt, std::FILE* file, uint64_t offset) {
-  const uint64_t base = rt.resource.packs.packsInsideExecutable ? rt.resource.packs.baseOffset : 0;
+bool seekTo(std::FILE* file, uint64_t base, uint64_t offset) {
   return fseeko(file, static_cast<off_t>(base + offset), SEEK_SET) == 0;
 }
 
-const std::string& packName(const Runtime& rt, int packIndex) {
-  static const std::string none;
-  const auto& names = rt.resource.packs.packNames;
-  return packIndex >= 0 && static_cast<size_t>(packIndex) < names.size() ? names[packIndex] : none;
-}
-
-// Reads the entry's name at `entryOffset` and, when it matches `name`, the media kind.
-bool entryNameMatches(const Runtime& rt, std::FILE* file, uint32_t entryOffset, std::string_view name,
-                      PackEntryLocation& location) {
-  if (!seekPack(rt, file, entryOffset)) return false;
+// Reads the entry's name at `recordOffset` and, when it matches `name`, the media kind.
+bool entryNameMatches(const Runtime& rt, std::FILE* file, const MountedPack& pack, uint32_t recordOffset,
+                      std::string_view name, PackEntryLocation& location) {
+  if (!seekTo(file, pack.base, recordOffset)) return false;
   uint8_t encodedLength = 0;
   if (std::fread(&encodedLength, 1, 1, file) != 1) return false;
   const size_t length = rt.resource.packs.namePermutation[255 - encodedLength];
-  std::string stored(length, '\0');
-  if (length > 0 && std::fread(stored.data(), 1, length, file) != length) return false;
-  for (char& c : stored) c = static_cast<char>(~static_cast<uint8_t>(c));
-  if (!equalsIgnoreAsciiCase(stored, name)) return false;
-  uint8_t kind = 0;
-  if (std::fread(&kind, 1, 1, file) != 1) return false;
-  location.mediaKind = static_cast<MediaKind>(kind);
-  location.entryInfoOffset = static_cast<int64_t>(entryOffset) + 1 + static_cast<int64_t>(length) + 1;
+  if (length != name.size()) return false;
+  uint8_t stored[kMaxPackNameLength + 1];
+  // The name and the media kind after it, in one read.
+  if (std::fread(stored, 1, length + 1, file) != length + 1) return false;
+  for (size_t i = 0; i < length; ++i) stored[i] = static_cast<uint8_t>(~stored[i]);
+  if (!equalsIgnoreAsciiCase(std::string_view(reinterpret_cast<const char*>(stored), length), name)) return false;
+  location.mediaKind = static_cast<MediaKind>(stored[length]);
+  location.entryInfoOffset = static_cast<int64_t>(recordOffset) + 1 + static_cast<int64_t>(length) + 1;
+  return true;
+}
+
+bool resizeFor(std::vector<uint8_t>& bytes, size_t size) {
+  try {
+    bytes.resize(size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return true;
 }
 
 }  // namespace
+
+PackReadStatus readPackEntryData(std::FILE* file, uint64_t base, uint64_t packLength, uint64_t infoOffset,
+                                 bool checkCompressed, std::vector<uint8_t>& out) {
+  out.clear();
+  uint8_t info[kPackEntryInfoSize];
+  if (infoOffset + sizeof info > packLength || !seekTo(file, base, infoOffset) ||
+      std::fread(info, 1, sizeof info, file) != sizeof info) {
+    return PackReadStatus::Truncated;
+  }
+  const uint8_t compression = info[0];
+  const uint32_t size = readU32LE(info + 1);
+  const uint32_t storedSize = readU32LE(info + 5);
+  const uint32_t dataOffset = readU32LE(info + 9);
+  const uint32_t expectedAdler = readU32LE(info + 13);
+
+  if (compression != kPackStored && compression != kPackZlib) return PackReadStatus::UnknownCompression;
+  const uint32_t atData = compression == kPackStored ? size : storedSize;
+  if (static_cast<uint64_t>(dataOffset) + atData > packLength) return PackReadStatus::Truncated;
+  if (size > kMaxEntrySize) return PackReadStatus::TooLarge;
+  if (compression == kPackZlib && size > static_cast<uint64_t>(storedSize) * kMaxInflateRatio + 1024) {
+    return PackReadStatus::Damaged;
+  }
+  if (!seekTo(file, base, dataOffset)) return PackReadStatus::Truncated;
+
+  if (compression == kPackStored) {
+    if (!resizeFor(out, size)) return PackReadStatus::TooLarge;
+    if (std::fread(out.data(), 1, out.size(), file) != out.size()) {
+      out.clear();
+      return PackReadStatus::Truncated;
+    }
+    const RepairResult repair = verifyAndRepairFromFile(out, expectedAdler, file);
+    if (repair == RepairResult::Failed) {
+      out.clear();
+      return PackReadStatus::Damaged;
+    }
+    return repair == RepairResult::Repaired ? PackReadStatus::Repaired : PackReadStatus::Ok;
+  }
+
+  std::vector<uint8_t> stored;
+  if (!resizeFor(stored, storedSize) || !resizeFor(out, size)) {
+    out.clear();
+    return PackReadStatus::TooLarge;
+  }
+  if (std::fread(stored.data(), 1, stored.size(), file) != stored.size()) {
+    out.clear();
+    return PackReadStatus::Truncated;
+  }
+  bool repairTried = false;
+  bool repaired = false;
+  if (checkCompressed) {
+    repairTried = true;
+    const RepairResult repair = verifyAndRepairFromFile(stored, expectedAdler, file);
+    if (repair == RepairResult::Failed) {
+      out.clear();
+      return PackReadStatus::Damaged;
+    }
+    repaired = repair == RepairResult::Repaired;
+  }
+  for (;;) {
+    uLongf inflatedSize = static_cast<uLongf>(out.size());
+    // zlib refuses a null destination even for an empty result.
+    Bytef scratch = 0;
+    const int result = ::uncompress(out.empty() ? &scratch : out.data(), &inflatedSize,
+                                    stored.empty() ? &scratch : stored.data(), static_cast<uLong>(stored.size()));
+    if (result == Z_OK) {
+      // A stream shorter than recorded: keep what it holds, never stale bytes.
+      out.resize(inflatedSize);
+      return repaired ? PackReadStatus::Repaired : PackReadStatus::Ok;
+    }
+    if (result == Z_DATA_ERROR && !repairTried) {
+      // The stored bytes are corrupt: repair them once and inflate again.
+      repairTried = true;
+      if (verifyAndRepairFromFile(stored, expectedAdler, file) == RepairResult::Repaired) {
+        repaired = true;
+        continue;
+      }
+    }
+    out.clear();
+    if (result == Z_BUF_ERROR) return PackReadStatus::InflateOverflow;
+    if (result == Z_DATA_ERROR) return PackReadStatus::Damaged;
+    return PackReadStatus::InflateFailed;
+  }
+}
 
 int findPackEntry(Runtime& rt, std::string_view name, PackEntryLocation& location) {
   const PackTables& packs = rt.resource.packs;
@@ -75,9 +169,10 @@ int findPackEntry(Runtime& rt, std::string_view name, PackEntryLocation& locatio
   for (auto it = begin; it != packs.entryHashes.end() && *it == hash; ++it) {
     const size_t entry = static_cast<size_t>(it - packs.entryHashes.begin());
     const int packIndex = packs.entryPack[entry];
-    FilePtr file = openPack(rt, packIndex);
+    const MountedPack* pack = mountedPack(rt, packIndex);
+    FilePtr file = openPack(pack);
     if (!file) return -2;
-    if (entryNameMatches(rt, file.get(), packs.entryOffsets[entry], name, location)) {
+    if (entryNameMatches(rt, file.get(), *pack, packs.entryOffsets[entry], name, location)) {
       location.entryIndex = static_cast<int32_t>(entry);
       location.packIndex = packIndex;
       return 2;
@@ -87,94 +182,40 @@ int findPackEntry(Runtime& rt, std::string_view name, PackEntryLocation& locatio
 }
 
 int loadPackEntry(Runtime& rt, FileImage& image, std::string_view name) {
-  const std::string& pack = packName(rt, image.packIndex);
-  FilePtr file = openPack(rt, image.packIndex);
+  const MountedPack* pack = mountedPack(rt, image.packIndex);
+  FilePtr file = openPack(pack);
   if (!file) {
-    report(rt, 901040, true, pack);
+    report(rt, 901040, true, pack ? pack->name : std::string());
     return kLoadFailed;
   }
-  uint8_t info[17];
-  if (!seekPack(rt, file.get(), static_cast<uint64_t>(image.entryInfoOffset)) ||
-      std::fread(info, 1, sizeof info, file.get()) != sizeof info) {
-    report(rt, 104100, true, pack, name);
+  if (image.entryInfoOffset < 0) {
+    report(rt, 104100, true, pack->name, name);
     return kLoadDamaged;
   }
-  const uint8_t compression = info[0];
-  const uint32_t size = readU32LE(info + 1);
-  const uint32_t storedSize = readU32LE(info + 5);
-  const uint32_t dataOffset = readU32LE(info + 9);
-  const uint32_t expectedAdler = readU32LE(info + 13);
-
-  if (compression > 1) {
-    report(rt, 901040, true, pack);
-    return kLoadFailed;
-  }
-  if (size > kMaxEntrySize || storedSize > kMaxEntrySize) {
-    report(rt, 104030, true, name);
-    return kLoadFailed;
-  }
-  if (!seekPack(rt, file.get(), dataOffset)) {
-    report(rt, 104100, true, pack, name);
-    return kLoadDamaged;
-  }
-
-  std::vector<uint8_t> stored;
-  try {
-    stored.resize(compression == 0 ? size : storedSize);
-  } catch (const std::bad_alloc&) {
-    report(rt, 104030, true, name);
-    return kLoadFailed;
-  }
-  if (std::fread(stored.data(), 1, stored.size(), file.get()) != stored.size()) {
-    report(rt, 104100, true, pack, name);
-    return kLoadDamaged;
-  }
-
-  if (compression == 0) {
-    if (verifyAndRepairFromFile(stored, expectedAdler, file.get()) == RepairResult::Failed) {
-      report(rt, 104100, true, pack, name);
-      return kLoadDamaged;
-    }
-    image.data = std::move(stored);
-    return kLoadOk;
-  }
-
-  std::vector<uint8_t> inflated;
-  try {
-    inflated.resize(size);
-  } catch (const std::bad_alloc&) {
-    report(rt, 104030, true, name);
-    return kLoadFailed;
-  }
-  bool repairTried = false;
-  for (;;) {
-    uLongf inflatedSize = static_cast<uLongf>(inflated.size());
-    // zlib refuses a null destination even for an empty result.
-    Bytef scratch = 0;
-    const int result = ::uncompress(inflated.empty() ? &scratch : inflated.data(), &inflatedSize,
-                                    stored.data(), static_cast<uLong>(stored.size()));
-    if (result == Z_OK) {
-      // A stream shorter than recorded: keep what it holds, never stale bytes.
-      inflated.resize(inflatedSize);
-      break;
-    }
-    if (result == Z_BUF_ERROR) {
+  const PackReadStatus status = readPackEntryData(file.get(), pack->base, pack->length,
+                                                  static_cast<uint64_t>(image.entryInfoOffset), false, image.data);
+  switch (status) {
+    case PackReadStatus::Ok:
+    case PackReadStatus::Repaired:
+      return kLoadOk;
+    case PackReadStatus::UnknownCompression:
+      report(rt, 901040, true, pack->name);
+      return kLoadFailed;
+    case PackReadStatus::TooLarge:
+      report(rt, 104030, true, name);
+      return kLoadFailed;
+    case PackReadStatus::InflateOverflow:
       report(rt, 900040, true, name);
       return kLoadDamaged;
-    }
-    if (result == Z_DATA_ERROR && !repairTried) {
-      repairTried = true;
-      if (verifyAndRepairFromFile(stored, expectedAdler, file.get()) == RepairResult::Repaired) continue;
-    }
-    if (result == Z_DATA_ERROR) {
-      report(rt, 104100, true, pack, name);
+    case PackReadStatus::InflateFailed:
+      report(rt, 106010, true, name);
       return kLoadDamaged;
-    }
-    report(rt, 106010, true, name);
-    return kLoadDamaged;
+    case PackReadStatus::Truncated:
+    case PackReadStatus::Damaged:
+      break;
   }
-  image.data = std::move(inflated);
-  return kLoadOk;
+  report(rt, 104100, true, pack->name, name);
+  return kLoadDamaged;
 }
 
 }  // namespace tamsel
