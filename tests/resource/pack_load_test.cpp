@@ -156,7 +156,9 @@ TEST(PackLoad, RepairRebuildsOneDamagedBlock) {
     const LoadResult loaded = loadFromPack(pack, "a.txt");
     EXPECT_EQ(loaded.result, c.result);
     EXPECT_EQ(loaded.codes, c.codes);
-    if (c.result == kLoadOk) EXPECT_EQ(loaded.data, text);
+    if (c.result == kLoadOk) {
+      EXPECT_EQ(loaded.data, text);
+    }
   }
 }
 
