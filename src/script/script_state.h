@@ -1,9 +1,14 @@
 #pragma once
 // The runtime's share for the executor, its tasks, the evaluator and the variable store.
 
+#include "script/evaluator_state.h"
+#include "script/variable_store.h"
+
 namespace tamsel {
 
 struct ScriptState {
+  EvaluatorState evaluator;
+  VariableStore variables;
 };
 
 }  // namespace tamsel

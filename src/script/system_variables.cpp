@@ -1,0 +1,216 @@
+#include "script/system_variables.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "app/runtime.h"
+#include "platform/text_encoding.h"
+
+namespace tamsel {
+namespace {
+
+constexpr uint32_t kSystemVariableCount = 1000;
+
+size_t copyText(std::string_view text, char* out, size_t capacity) {
+  const size_t length = text.size() < capacity - 1 ? text.size() : capacity - 1;
+  std::memcpy(out, text.data(), length);
+  out[length] = 0;
+  return text.size();
+}
+
+// Host folders are UTF-8; scripts see Shift-JIS. A folder ends in "/" so that a
+// script can append a file name.
+size_t copyFolder(const std::string& utf8, char* out, size_t capacity) {
+  std::string text = utf8ToCp932(utf8);
+  if (!text.empty() && text.back() != '/') text += '/';
+  return copyText(text, out, capacity);
+}
+
+// --- integers ---------------------------------------------------------------------
+
+// Date and time: elements 0..7 now, 8..15 the start time (year, month, day, day of
+// the week, hour, minute, second, millisecond). The platform has no local-time
+// service yet, so "now" reads 0.
+int64_t dateAndTime(Runtime& rt, int64_t element) {
+  if (element < 8 || element > 15) return 0;
+  const LocalStartTime& t = rt.app.startTime;
+  const int fields[8] = {t.year, t.month, t.day, t.weekday, t.hour, t.minute, t.second, t.millisecond};
+  return fields[element - 8];
+}
+
+// Element 0: the millisecond clock; 1..4: the script timers (not kept yet).
+int64_t clockAndTimers(Runtime& rt, int64_t element) {
+  return element == 0 ? static_cast<int64_t>(platformNow(rt.platform)) : 0;
+}
+
+int64_t osCode(Runtime& rt, int64_t) { return rt.app.osCode; }
+int64_t soundEnabled(Runtime& rt, int64_t) { return rt.settings.soundEnabled ? 1 : 0; }
+int64_t gameFolderReadOnly(Runtime& rt, int64_t) { return rt.app.gameFolderWritable ? 0 : 1; }
+int64_t debugMode(Runtime& rt, int64_t) { return rt.settings.debugMode ? 1 : 0; }
+int64_t argumentCount(Runtime& rt, int64_t) { return rt.app.argumentCount; }
+int64_t constant999(Runtime&, int64_t) { return 999; }
+int64_t compilerVersion(Runtime&, int64_t) { return 466; }
+int64_t desktopDepth(Runtime& rt, int64_t) { return rt.app.desktop.bitsPerPixel; }
+int64_t desktopWidth(Runtime& rt, int64_t) { return rt.app.desktop.width; }
+int64_t desktopHeight(Runtime& rt, int64_t) { return rt.app.desktop.height; }
+int64_t userSlot10(Runtime& rt, int64_t) { return rt.settings.publishedUserValue; }
+
+// Cursor position in window 0..3 from the last input snapshot.
+template <int Window>
+int64_t cursorX(Runtime& rt, int64_t) { return rt.display.windows[Window].cursorX; }
+template <int Window>
+int64_t cursorY(Runtime& rt, int64_t) { return rt.display.windows[Window].cursorY; }
+
+// Input codes of joystick directions (508..511) and buttons (512).
+template <uint32_t Direction>
+int64_t joystickDirectionCode(Runtime&, int64_t joystick) { return 384 + 36 * joystick + Direction; }
+int64_t joystickButtonCode(Runtime&, int64_t element) { return 388 + 36 * (element / 32) + element % 32; }
+
+// --- reals ------------------------------------------------------------------------
+
+double pi(Runtime&, int64_t) { return 3.141592653589793; }
+
+// --- texts ------------------------------------------------------------------------
+
+size_t commandLine(Runtime& rt, int64_t element, char* out, size_t capacity) {
+  return copyText(element >= 0 && element <= 8 ? std::string_view(rt.app.arguments[element]) : "", out, capacity);
+}
+size_t gameFolder(Runtime& rt, int64_t, char* out, size_t capacity) {
+  return copyFolder(rt.app.gameFolder, out, capacity);
+}
+size_t saveFolder(Runtime&, int64_t, char* out, size_t capacity) { return copyText("save\\", out, capacity); }
+size_t applicationDataFolder(Runtime& rt, int64_t, char* out, size_t capacity) {
+  return copyText(utf8ToCp932(rt.app.applicationDataFolder), out, capacity);
+}
+size_t documentsFolder(Runtime& rt, int64_t, char* out, size_t capacity) {
+  return copyText(utf8ToCp932(rt.app.documentsFolder), out, capacity);
+}
+size_t byteCharacter(Runtime&, int64_t element, char* out, size_t capacity) {
+  const char byte = static_cast<char>(element & 0xFF);
+  return copyText(std::string_view(&byte, byte == 0 ? 0 : 1), out, capacity);
+}
+template <TreeBase Tree>
+size_t basePath(Runtime& rt, int64_t, char* out, size_t capacity) {
+  return copyText(treeBasePath(rt, Tree), out, capacity);
+}
+template <TreeBase Tree>
+int storeBasePath(Runtime& rt, int64_t, const std::string& text) {
+  treeBasePath(rt, Tree) = text;
+  return 0;
+}
+
+// Values scripts may assign whose owners do not keep them yet: accepted, dropped.
+int acceptInteger(Runtime&, int64_t, int64_t) { return 0; }
+int acceptText(Runtime&, int64_t, const std::string&) { return 0; }
+
+// --- the table ----------------------------------------------------------------------
+
+struct Row {
+  uint16_t first;
+  uint16_t last;
+  SystemVariableFunctions functions;
+};
+
+// One row per number or range. Numbers without a row read as 0, 0.0 or "".
+// Still unwired (their owners keep no such state yet): 0 elements 0..7 (local
+// time), 1 elements 1..4 (script timers), 3 (graphics interface version), 5..7
+// (memory), 14/15 (dropped files), 48, 50..60 (loop counter, call parameters and
+// results), 82..85 (window requests), 87/88 (message text), 89 (count of the script
+// totals), 90/91 (task tree), 97, 109..507 (input states and the input-code map).
+constexpr Row kRows[] = {
+    {0, 0, {.integer = dateAndTime}},
+    {1, 1, {.integer = clockAndTimers}},
+    {2, 2, {.integer = osCode}},
+    {4, 4, {.integer = soundEnabled}},
+    {9, 9, {.integer = gameFolderReadOnly}},
+    {10, 10, {.real = pi}},
+    {11, 11, {.integer = debugMode}},
+    {12, 12, {.text = commandLine}},
+    {13, 13, {.integer = argumentCount}},
+    {15, 15, {.storeInteger = acceptInteger}},
+    {49, 49, {.integer = constant999}},
+    {71, 71, {.text = gameFolder}},
+    {72, 72, {.text = gameFolder}},
+    {73, 73, {.text = saveFolder}},
+    {74, 74, {.text = applicationDataFolder}},
+    {75, 75, {.text = documentsFolder}},
+    {76, 76, {.integer = compilerVersion}},
+    {79, 79, {.integer = desktopDepth}},
+    {80, 80, {.integer = desktopWidth}},
+    {81, 81, {.integer = desktopHeight}},
+    {82, 85, {.storeInteger = acceptInteger}},
+    {86, 86, {.integer = userSlot10}},
+    {87, 88, {.storeText = acceptText}},
+    {92, 92, {.text = byteCharacter}},
+    {93, 93, {.text = basePath<TreeBase::Layers>, .storeText = storeBasePath<TreeBase::Layers>}},
+    {94, 94, {.text = basePath<TreeBase::Sounds>}},
+    {95, 95, {.text = basePath<TreeBase::Tasks>}},
+    {96, 96, {.text = basePath<TreeBase::Menus>, .storeText = storeBasePath<TreeBase::Menus>}},
+    {97, 97, {.storeInteger = acceptInteger}},
+    {98, 99, {.integer = cursorX<0>}},
+    {100, 100, {.integer = cursorX<1>}},
+    {101, 101, {.integer = cursorX<2>}},
+    {102, 102, {.integer = cursorX<3>}},
+    {103, 104, {.integer = cursorY<0>}},
+    {105, 105, {.integer = cursorY<1>}},
+    {106, 106, {.integer = cursorY<2>}},
+    {107, 107, {.integer = cursorY<3>}},
+    {109, 379, {.storeInteger = acceptInteger}},
+    {508, 508, {.integer = joystickDirectionCode<0>}},
+    {509, 509, {.integer = joystickDirectionCode<1>}},
+    {510, 510, {.integer = joystickDirectionCode<2>}},
+    {511, 511, {.integer = joystickDirectionCode<3>}},
+    {512, 512, {.integer = joystickButtonCode}},
+};
+
+constexpr std::array<SystemVariableFunctions, kSystemVariableCount> buildTable() {
+  std::array<SystemVariableFunctions, kSystemVariableCount> table{};
+  for (const Row& row : kRows) {
+    for (uint32_t n = row.first; n <= row.last; ++n) table[n] = row.functions;
+  }
+  return table;
+}
+
+constexpr std::array<SystemVariableFunctions, kSystemVariableCount> kTable = buildTable();
+
+const SystemVariableFunctions kNone{};
+
+}  // namespace
+
+const SystemVariableFunctions& systemVariable(uint32_t number) {
+  return number < kSystemVariableCount ? kTable[number] : kNone;
+}
+
+int64_t readSystemInteger(Runtime& rt, uint32_t number, int64_t element) {
+  const SystemIntegerFunction f = systemVariable(number).integer;
+  return f ? f(rt, element) : 0;
+}
+
+double readSystemReal(Runtime& rt, uint32_t number, int64_t element) {
+  const SystemRealFunction f = systemVariable(number).real;
+  return f ? f(rt, element) : 0.0;
+}
+
+size_t readSystemText(Runtime& rt, uint32_t number, int64_t element, char* out, size_t capacity) {
+  const SystemTextFunction f = systemVariable(number).text;
+  if (f) return f(rt, element, out, capacity);
+  out[0] = 0;
+  return 0;
+}
+
+int storeSystemInteger(Runtime& rt, uint32_t number, int64_t element, int64_t value) {
+  const SystemIntegerStore f = systemVariable(number).storeInteger;
+  return f ? f(rt, element, value) : -1;
+}
+
+int storeSystemText(Runtime& rt, uint32_t number, int64_t element, const std::string& text) {
+  const SystemTextStore f = systemVariable(number).storeText;
+  return f ? f(rt, element, text) : -1;
+}
+
+std::string& treeBasePath(Runtime& rt, TreeBase tree) {
+  return rt.script.variables.basePaths[static_cast<int>(tree)];
+}
+
+}  // namespace tamsel

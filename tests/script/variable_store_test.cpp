@@ -1,0 +1,234 @@
+#include "script/variable_store.h"
+
+#include "app/runtime.h"
+#include "script/script_fixture.h"
+#include "script/system_variables.h"
+#include "shared/byte_writer.h"
+
+namespace tamsel::test {
+namespace {
+
+using VariableStoreTest = ScriptFixture;
+
+TEST_F(VariableStoreTest, ElementCountLimits) {
+  defineInt(1000, 7, {2, 3});
+  EXPECT_EQ(findVariable(*rt, 1000)->elementCount, 6);
+  EXPECT_EQ(findVariable(*rt, 1000)->integers, std::vector<int64_t>(6, 7));
+
+  struct Case {
+    std::initializer_list<int32_t> dimensions;
+    uint32_t code;
+  } cases[] = {
+      {{2000, 2001}, 101100},
+      {{2000, 2000}, 0},
+      {{0}, 101110},
+      {{-2, -3}, 101110},  // a positive product of negative sizes is still wrong
+      {{5000000, 0}, 101110},
+      {{65536, 65536, 65536, 65536, 65536, 65536, 65536, 65536}, 101100},
+  };
+  for (const Case& c : cases) {
+    clearReports();
+    setShape(1001, c.dimensions);
+    EXPECT_EQ(defineReal(*rt, 1001, 1.0), c.code ? -1 : 0);
+    EXPECT_EQ(codes(), c.code ? std::vector<uint32_t>{c.code} : std::vector<uint32_t>{});
+  }
+}
+
+TEST_F(VariableStoreTest, StoresConvertOrRefuse) {
+  defineInt(1000, 0);
+  defineDouble(1001, 0.0);
+  defineText(1002, "long initial text", {2});
+  EXPECT_EQ(storeReal(*rt, 1000, 0, 3.9), 0);
+  EXPECT_EQ(readInteger(*rt, 1000, 0), 3);
+  EXPECT_EQ(storeReal(*rt, 1000, 0, -3.9), 0);
+  EXPECT_EQ(readInteger(*rt, 1000, 0), -3);
+  EXPECT_EQ(storeInteger(*rt, 1001, 0, 7), 0);
+  EXPECT_EQ(readReal(*rt, 1001, 0), 7.0);
+  EXPECT_EQ(storeString(*rt, 1002, 1, std::string_view("ab\0cd", 5)), 0);
+  EXPECT_EQ(readString(*rt, 1002, 1), "ab");
+  EXPECT_EQ(readString(*rt, 1002, 0), "long initial text");
+  EXPECT_EQ(storeInteger(*rt, 1000, 1, 5), -1);  // outside: ignored silently
+  EXPECT_EQ(storeString(*rt, 1002, -1, "x"), -1);
+  EXPECT_EQ(readString(*rt, 1002, 2), "");
+  EXPECT_TRUE(rt->errors.reported.empty());
+
+  EXPECT_EQ(storeInteger(*rt, 1002, 0, 1), -1);
+  EXPECT_EQ(storeReal(*rt, 1002, 0, 1.0), -1);
+  EXPECT_EQ(storeString(*rt, 1000, 0, "1"), -1);
+  EXPECT_EQ(codes(), (std::vector<uint32_t>{101140, 101140, 101140}));
+}
+
+TEST_F(VariableStoreTest, AssignmentOperators) {
+  const int64_t kMax = INT64_MAX;
+  struct IntegerCase {
+    uint8_t op;
+    int64_t start, operand, expected;
+  } integers[] = {
+      {0, 5, 9, 9},   {1, kMax, 1, INT64_MIN}, {2, 5, 9, -4},   {3, 5, -3, -15}, {4, -7, 2, -3},
+      {4, 7, 0, 7},   {4, INT64_MIN, -1, INT64_MIN}, {5, -7, 2, -1}, {5, 7, 0, 7}, {6, 6, 3, 2},
+      {7, 6, 3, 7},   {8, 6, 3, 5},
+  };
+  defineInt(1000, 0);
+  for (const IntegerCase& c : integers) {
+    storeInteger(*rt, 1000, 0, c.start);
+    applyAssignment(*rt, c.op, 1000, 0, {.integer = c.operand});
+    EXPECT_EQ(readInteger(*rt, 1000, 0), c.expected) << int(c.op) << " " << c.start << " " << c.operand;
+  }
+  struct RealCase {
+    uint8_t op;
+    double start, operand, expected;
+  } reals[] = {
+      {9, 1.5, 2.25, 2.25}, {10, 1.5, 2.25, 3.75}, {11, 1.5, 2.25, -0.75}, {12, 1.5, 2.0, 3.0},
+      {13, 7.5, 2.0, 3.75}, {13, 7.5, 0.0, 7.5},   {14, 7.5, 2.0, 1.0},    {14, 7.5, 0.9, 7.5},
+      {15, 7.9, 3.2, 3.0},  {16, 4.5, 3.9, 7.0},   {17, 6.1, 3.9, 5.0},
+  };
+  defineDouble(1001, 0.0);
+  for (const RealCase& c : reals) {
+    storeReal(*rt, 1001, 0, c.start);
+    applyAssignment(*rt, c.op, 1001, 0, {.real = c.operand});
+    EXPECT_EQ(readReal(*rt, 1001, 0), c.expected) << int(c.op) << " " << c.start << " " << c.operand;
+  }
+  // The wrong table, an unknown operator and an outside element change nothing.
+  applyAssignment(*rt, 1, 1001, 0, {.integer = 5, .real = 5.0});
+  applyAssignment(*rt, 18, 1001, 0, {.integer = 5, .real = 5.0});
+  applyAssignment(*rt, 10, 1001, 1, {.real = 5.0});
+  EXPECT_EQ(readReal(*rt, 1001, 0), 5.0);
+  EXPECT_TRUE(rt->errors.reported.empty());
+}
+
+TEST_F(VariableStoreTest, ResizeKeepsLeadingElements) {
+  defineText(1000, "s", {3});
+  storeString(*rt, 1000, 2, "last");
+  ASSERT_EQ(resizeArray(*rt, 1000, 5), 0);
+  EXPECT_EQ(findVariable(*rt, 1000)->strings, (std::vector<std::string>{"s", "s", "last", "", ""}));
+  EXPECT_EQ(findVariable(*rt, 1000)->dimensions[0], 5);
+  defineInt(1001, 9, {3});
+  ASSERT_EQ(resizeArray(*rt, 1001, 2), 0);
+  ASSERT_EQ(resizeArray(*rt, 1001, 4), 0);
+  EXPECT_EQ(findVariable(*rt, 1001)->integers, (std::vector<int64_t>{9, 9, 0, 0}));
+  EXPECT_EQ(resizeArray(*rt, 1001, 4000001), -1);
+  EXPECT_EQ(codes(), std::vector<uint32_t>{101100});
+}
+
+// A definitions image: header, count, definitions.
+struct DefinitionsImage {
+  ByteWriter out;
+  uint16_t count = 0;
+  DefinitionsImage() {
+    out.raw("TMV", 4);
+    out.u32(466);
+    out.u16(0);
+  }
+  void head(uint8_t scope, uint16_t script, uint16_t number, uint8_t type, std::initializer_list<uint32_t> dims) {
+    ++count;
+    out.u8(scope);
+    out.u16(script);
+    out.u16(number);
+    out.u8(type);
+    out.u8(static_cast<uint8_t>(dims.size()));
+    for (uint32_t d : dims) out.u32(d);
+  }
+  void integer(uint8_t scope, uint16_t script, uint16_t number, int64_t value, std::initializer_list<uint32_t> dims = {}) {
+    head(scope, script, number, 1, dims);
+    out.u64(static_cast<uint64_t>(value));
+  }
+  void text(uint8_t scope, uint16_t script, uint16_t number, const Expression& e) {
+    head(scope, script, number, 3, {});
+    out.u16(static_cast<uint16_t>(e.size()));
+    out.raw(e.data(), e.size());
+  }
+  std::vector<uint8_t> image() {
+    std::vector<uint8_t> bytes = out.bytes;
+    bytes[8] = static_cast<uint8_t>(count);
+    bytes[9] = static_cast<uint8_t>(count >> 8);
+    return bytes;
+  }
+};
+
+TEST_F(VariableStoreTest, InitialisesGlobalsAtStartAndLocalsOncePerRun) {
+  DefinitionsImage d;
+  d.integer(1, 0, 1000, 11, {2});
+  d.integer(2, 3, 1001, 22);
+  d.integer(2, 4, 1002, 33);
+  d.head(7, 0, 1003, 1, {});  // unknown scope: skipped by its size
+  d.out.u64(44);
+  d.text(1, 0, 1004, Expression().text("g").integer(5).op('s').op('+'));
+  d.text(2, 3, 1005, Expression().read(1004).text("!").op('+'));
+  rt->script.variables.definitions = d.image();
+
+  ASSERT_EQ(initialiseVariables(*rt, 1, 0), 0);
+  EXPECT_EQ(readInteger(*rt, 1000, 1), 11);
+  EXPECT_EQ(readString(*rt, 1004, 0), "g5");
+  EXPECT_EQ(findVariable(*rt, 1001)->type, kVariableUndefined);
+  EXPECT_EQ(findVariable(*rt, 1003)->type, kVariableUndefined);
+
+  ASSERT_EQ(initialiseVariables(*rt, 2, 3), 0);
+  EXPECT_EQ(readInteger(*rt, 1001, 0), 22);
+  EXPECT_EQ(readString(*rt, 1005, 0), "g5!");
+  EXPECT_EQ(findVariable(*rt, 1002)->type, kVariableUndefined);
+
+  storeInteger(*rt, 1001, 0, 99);
+  ASSERT_EQ(initialiseVariables(*rt, 2, 3), 0);
+  EXPECT_EQ(readInteger(*rt, 1001, 0), 99);
+  EXPECT_TRUE(rt->errors.reported.empty());
+}
+
+TEST_F(VariableStoreTest, DamagedDefinitionsStopWith900070) {
+  DefinitionsImage outside;
+  outside.integer(1, 0, 1100, 1);  // the table has 1100 records
+  DefinitionsImage nineDimensions;
+  nineDimensions.integer(1, 0, 1000, 1, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+  DefinitionsImage cut;
+  cut.integer(1, 0, 1000, 1);
+  std::vector<uint8_t> cutImage = cut.image();
+  cutImage.resize(cutImage.size() - 3);
+  for (const std::vector<uint8_t>& image : {outside.image(), nineDimensions.image(), cutImage}) {
+    clearReports();
+    rt->script.variables.definitions = image;
+    EXPECT_EQ(initialiseVariables(*rt, 1, 0), -1);
+    EXPECT_EQ(codes(), std::vector<uint32_t>{900070});
+  }
+  DefinitionsImage tooBig;
+  tooBig.integer(1, 0, 1000, 1, {2000, 2001});
+  rt->script.variables.definitions = tooBig.image();
+  clearReports();
+  EXPECT_EQ(initialiseVariables(*rt, 1, 0), -1);
+  EXPECT_EQ(codes(), std::vector<uint32_t>{101100});
+}
+
+TEST(VariableTable, KeepsAtMostTheAddressableRecords) {
+  TempFolder folder;
+  auto rt = headlessRuntime(folder.path());
+  ASSERT_EQ(createVariableTable(*rt, 0xFFFFFFFFull + 1), 0);
+  EXPECT_EQ(rt->script.variables.table.size(), kMaxVariableRecords);
+}
+
+TEST_F(VariableStoreTest, SystemVariableTable) {
+  rt->app.argumentCount = 2;
+  rt->app.arguments[2] = "second";
+  rt->display.windows[2].cursorX = 17;
+  rt->display.windows[0].cursorY = 23;
+  EXPECT_EQ(readSystemInteger(*rt, 13, 0), 2);
+  EXPECT_EQ(readSystemInteger(*rt, 49, 0), 999);
+  EXPECT_EQ(readSystemInteger(*rt, 76, 0), 466);
+  EXPECT_EQ(readSystemInteger(*rt, 101, 0), 17);
+  EXPECT_EQ(readSystemInteger(*rt, 104, 0), 23);
+  EXPECT_EQ(readSystemInteger(*rt, 509, 2), 384 + 72 + 1);
+  EXPECT_EQ(readSystemInteger(*rt, 512, 70), 388 + 72 + 6);
+  EXPECT_EQ(readSystemInteger(*rt, 600, 0), 0);
+  char text[kTextBufferSize];
+  EXPECT_EQ(readSystemText(*rt, 12, 2, text, sizeof text), 6u);
+  EXPECT_STREQ(text, "second");
+  EXPECT_EQ(readSystemText(*rt, 12, 9, text, sizeof text), 0u);
+  EXPECT_EQ(readSystemText(*rt, 73, 0, text, sizeof text), 5u);
+  EXPECT_STREQ(text, "save\\");
+
+  EXPECT_EQ(storeSystemText(*rt, 96, 0, "M1"), 0);
+  EXPECT_EQ(treeBasePath(*rt, TreeBase::Menus), "M1");
+  EXPECT_EQ(storeSystemText(*rt, 94, 0, "S1"), -1);  // the sound base is read-only
+  EXPECT_EQ(storeSystemInteger(*rt, 110, 0, 1), 0);
+  EXPECT_EQ(storeSystemInteger(*rt, 2, 0, 1), -1);
+}
+
+}  // namespace
+}  // namespace tamsel::test
