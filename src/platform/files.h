@@ -47,4 +47,7 @@ bool syncFile(const std::string& path);
 
 bool removeFile(const std::string& path);
 
+// Lets everyone who may read the file also run it (a bundled game executable).
+bool makeExecutable(const std::string& path);
+
 }  // namespace tamsel

@@ -77,10 +77,14 @@ std::string slurp(const std::string& path) {
 }  // namespace
 
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  return runExecutable(builtProgramPath(program), arguments);
+}
+
+ProcessResult runExecutable(const std::string& path, const std::vector<std::string>& arguments) {
   TempFolder outputs;
   const std::string out = outputs.path() + "/stdout";
   const std::string err = outputs.path() + "/stderr";
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + quote(builtProgramPath(program));
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + quote(path);
   for (const std::string& a : arguments) command += " " + quote(a);
   command += " </dev/null >" + quote(out) + " 2>" + quote(err);
   const int status = std::system(command.c_str());

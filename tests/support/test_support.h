@@ -45,6 +45,9 @@ struct ProcessResult {
 // display, and collects its output.
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments);
 
+// The same for any executable, by path (a bundle a test made, for instance).
+ProcessResult runExecutable(const std::string& path, const std::vector<std::string>& arguments);
+
 std::string builtProgramPath(const std::string& program);
 std::string sourcePath(const std::string& relative);
 

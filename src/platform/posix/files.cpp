@@ -97,4 +97,11 @@ bool syncFile(const std::string& path) {
 
 bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+bool makeExecutable(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  const mode_t readers = st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+  return chmod(path.c_str(), st.st_mode | (readers >> 2)) == 0;
+}
+
 }  // namespace tamsel
