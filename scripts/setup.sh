@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git python3
-  libsdl2-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev zlib1g-dev libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth
 )
 

@@ -57,7 +57,7 @@ struct Settings {
   uint8_t userSlot1 = 0;                 // slot 1: stored, not used
   bool allowSse = true;                  // slot 2: vector primitives, SSE scalers, JPEG colour conversion
   bool allowSse2 = true;                 // slot 3: vector primitives even when slot 2 forbids SSE
-  int workerCap = 2;                     // slot 4: 0 -> 1 blend worker, else 2 (or the core count, see compositor)
+  int workerCap = 16;                    // slot 4: 0 -> 1 blend worker; else up to the core count, at most this
   uint8_t displayModeOption = 0;         // slot 5: full-screen display-mode switching option
   bool keepDesktopResolution = false;    // slot 6: full screen keeps the desktop resolution
   ScaleMode scaleMode = ScaleMode::Fit;  // slot 7

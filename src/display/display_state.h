@@ -6,6 +6,8 @@
 
 namespace tamsel {
 
+struct TreeNode;
+
 constexpr int kWindowCount = 4;
 
 struct DisplayWindow {
@@ -22,6 +24,7 @@ struct DisplayWindow {
   int32_t cursorY = 0;
   bool cursorOutside = true;
   bool cursorFarOutside = true;
+  TreeNode* displayLayer = nullptr;  // node of the window's display layer (graphics/layer.h); null until created
 };
 
 struct DisplayState {

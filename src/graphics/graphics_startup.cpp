@@ -1,6 +1,8 @@
 #include "graphics/graphics_startup.h"
 
 #include "app/runtime.h"
+#include "graphics/compositor.h"
+#include "graphics/layer.h"
 
 namespace tamsel {
 
@@ -19,13 +21,46 @@ void bindPrimitives(Runtime& rt) {
 
 void buildBlendTables(Runtime& rt) { rt.graphics.tables = &blendTables(); }
 
-// Layers and the compositor are not built yet: frames draw nothing.
-int buildLayerTree(Runtime&) { return 0; }
-void startBlendWorkers(Runtime&) {}
-void stopBlendWorkers(Runtime&) {}
-void releaseGraphics(Runtime&) {}
-int composeWindows(Runtime&) { return 0; }
-void resetLayerDirtyState(Runtime&) {}
-bool writeSnapshot(Runtime&, const std::string&) { return false; }
+int buildLayerTree(Runtime& rt) {
+  GraphicsState& g = rt.graphics;
+  DisplayWindow& main = rt.display.windows[0];
+  if (g.layerRoot) return 0;
+  g.layerRoot = createRootNode(rt);
+  if (!g.layerRoot) return -1;
+  Layer* root = createLayerRecord(rt, g.layerRoot);
+  if (!root) return -1;
+  root->width = main.width;
+  root->height = main.height;
+  if (!createGroupLayer(rt, "W0", main.width, main.height, 1)) return -1;
+  main.displayLayer = findNode(rt, g.layerRoot, "W0", kMatchGroup);
+  layerOf(main.displayLayer)->displayRef = 1;
+  g.layerBasePath = "W0";
+  return 0;
+}
+
+void startBlendWorkers(Runtime& rt) { startWorkers(*rt.graphics.workers, rt.app.workerCount); }
+
+void stopBlendWorkers(Runtime& rt) { stopWorkers(*rt.graphics.workers); }
+
+void releaseGraphics(Runtime& rt) {
+  GraphicsState& g = rt.graphics;
+  if (!g.layerRoot) return;
+  destroyLayerTree(rt, g.layerRoot);
+  g.layerRoot = nullptr;
+}
+
+int composeWindows(Runtime& rt) {
+  for (DisplayWindow& window : rt.display.windows) {
+    Layer* layer = layerOf(window.displayLayer);
+    if (layer && layer->visible && layer->changed) composeLayer(rt, window.displayLayer, false);
+    if (rt.app.stop) return 1;
+  }
+  return 0;
+}
+
+void resetLayerDirtyState(Runtime& rt) {
+  if (rt.graphics.layerRoot) resetDirtyState(rt.graphics.layerRoot);
+}
+
 
 }  // namespace tamsel

@@ -1,18 +1,38 @@
 #pragma once
 // The runtime's share for layers, primitives, blend tables and the compositor.
 
+#include <memory>
+#include <string>
+
 #include "graphics/blend_tables.h"
 #include "graphics/pixel_primitives.h"
 #include "graphics/processor_features.h"
+#include "graphics/worker_pool.h"
 
 namespace tamsel {
+
+struct TreeNode;
 
 struct GraphicsState {
   ProcessorFeatures processor;                        // detected at start-up
   PrimitiveLevel primitiveLevel = PrimitiveLevel::Reference;
-  PrimitiveTable primitives{};                        // bound at start-up; never rebound
+  PrimitiveTable primitives{};                        // the reference routines until start-up binds
   const BlendTables* tables = nullptr;                // the shared tables, once built
   MaskWeights maskWeights{};                          // of the masked layer being drawn
+
+  // The layer tree: the unnamed root (its record has the screen size and no
+  // buffer) with the display layer "W0" under it.
+  TreeNode* layerRoot = nullptr;
+  // Base path of relative layer paths: the value of string system variable 93,
+  // which scripts assign; the variable store reads and writes this string.
+  std::string layerBasePath = "W0";
+
+  std::unique_ptr<WorkerPool> workers = std::make_unique<WorkerPool>();
+
+  GraphicsState();
+  GraphicsState(const GraphicsState&) = delete;
+  GraphicsState& operator=(const GraphicsState&) = delete;
+  ~GraphicsState();
 };
 
 }  // namespace tamsel

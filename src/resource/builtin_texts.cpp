@@ -16,7 +16,9 @@ const char kLicenceNotice[] =
     "・SDL2 (Simple DirectMedia Layer)\n"
     "  Copyright (C) 1997-2023 Sam Lantinga. zlib License.\n"
     "・zlib\n"
-    "  Copyright (C) 1995-2022 Jean-loup Gailly and Mark Adler. zlib License.\n";
+    "  Copyright (C) 1995-2022 Jean-loup Gailly and Mark Adler. zlib License.\n"
+    "・libpng\n"
+    "  Copyright (c) 1995-2023 The PNG Reference Library Authors. PNG Reference Library License version 2.\n";
 
 struct BuiltinEntry {
   uint32_t code;

@@ -1,0 +1,80 @@
+#include "graphics/worker_pool.h"
+
+namespace tamsel {
+
+namespace {
+
+// A thread waits for the next job, runs its part and reports it done; it leaves
+// when woken with the stop request.
+void workerLoop(WorkerPool& pool, int index) {
+  uint64_t seen = 0;
+  for (;;) {
+    WorkerJob job;
+    JobProcedure procedure;
+    {
+      std::unique_lock<std::mutex> lock(pool.mutex);
+      pool.startSignal.wait(lock, [&] { return pool.stopping || pool.generation != seen; });
+      if (pool.stopping) return;
+      seen = pool.generation;
+      job = pool.jobs[static_cast<size_t>(index)];
+      procedure = pool.procedure;
+    }
+    procedure(job);
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (--pool.pending == 0) pool.doneSignal.notify_one();
+  }
+}
+
+}  // namespace
+
+WorkerPool::~WorkerPool() { stopWorkers(*this); }
+
+void startWorkers(WorkerPool& pool, int count) {
+  stopWorkers(pool);
+  pool.workerCount = count < 1 ? 1 : count;
+  pool.jobs.assign(static_cast<size_t>(pool.workerCount), WorkerJob{});
+  pool.stopping = false;
+  for (int i = 1; i < pool.workerCount; ++i) pool.threads.emplace_back(workerLoop, std::ref(pool), i);
+}
+
+void stopWorkers(WorkerPool& pool) {
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.stopping = true;
+  }
+  pool.startSignal.notify_all();
+  for (std::thread& thread : pool.threads) thread.join();
+  pool.threads.clear();
+}
+
+void runJob(WorkerPool& pool, const WorkerJob& job, JobProcedure procedure) {
+  const int64_t rows = static_cast<int64_t>(job.endRow) - job.firstRow;
+  if (rows <= 0) return;
+  const int parts = static_cast<int>(pool.threads.size()) + 1;
+  if (parts == 1 || (job.width > 0 && rows * job.width < pool.splitThreshold)) {
+    WorkerJob whole = job;
+    whole.workerIndex = 0;
+    procedure(whole);
+    return;
+  }
+  auto partJob = [&](int k) {
+    WorkerJob part = job;
+    part.workerIndex = k;
+    part.firstRow = static_cast<int32_t>(job.firstRow + k * rows / parts);
+    part.endRow = static_cast<int32_t>(job.firstRow + (k + 1) * rows / parts);
+    return part;
+  };
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    for (int k = 1; k < parts; ++k) pool.jobs[static_cast<size_t>(k)] = partJob(k);
+    pool.procedure = procedure;
+    pool.pending = parts - 1;
+    ++pool.generation;
+  }
+  pool.startSignal.notify_all();
+  procedure(partJob(0));
+  std::unique_lock<std::mutex> lock(pool.mutex);
+  pool.doneSignal.wait(lock, [&] { return pool.pending == 0; });
+}
+
+}  // namespace tamsel

@@ -1,0 +1,65 @@
+// Snapshots of the game screen, written directly and by the program's options.
+
+#include <png.h>
+
+#include "graphics/compositor.h"
+#include "layer_fixture.h"
+
+namespace tamsel::test {
+namespace {
+
+struct DecodedPng {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+bool readPng(const std::string& path, DecodedPng& out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGBA;
+  out.width = image.width;
+  out.height = image.height;
+  out.rgba.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
+}
+
+using SnapshotTest = LayerFixture;
+
+TEST_F(SnapshotTest, WritesTheDisplayLayerAsRgbWithOpaqueAlpha) {
+  image("W0/a", 1, 2, 3, 3, 0x00332211);  // alpha 0 in the layer, 255 in the file
+  ASSERT_EQ(composeLayer(*rt, w0, false), 0);
+  const std::string path = folder.path() + "/shot.png";
+  ASSERT_TRUE(writeSnapshot(*rt, path));
+  DecodedPng png;
+  ASSERT_TRUE(readPng(path, png));
+  EXPECT_EQ(png.width, static_cast<uint32_t>(kScreenWidth));
+  EXPECT_EQ(png.height, static_cast<uint32_t>(kScreenHeight));
+  const uint8_t* inside = &png.rgba[(2 * kScreenWidth + 1) * 4];
+  EXPECT_EQ(std::vector<uint8_t>(inside, inside + 4), (std::vector<uint8_t>{0x33, 0x22, 0x11, 0xFF}));
+  const uint8_t* outside = &png.rgba[0];
+  EXPECT_EQ(std::vector<uint8_t>(outside, outside + 4), (std::vector<uint8_t>{0, 0, 0, 0xFF}));
+
+  EXPECT_FALSE(writeSnapshot(*rt, folder.path() + "/no/such/folder/shot.png"));
+  releaseGraphics(*rt);
+  EXPECT_FALSE(writeSnapshot(*rt, path));
+}
+
+TEST(SnapshotProgram, TheOptionsWriteTheScreenOfAFrameAndOfTheEnd) {
+  TempFolder game;
+  game.write("tmbin/tmcfg.tbn", std::string(80, '\0'));
+  const std::string early = game.path() + "/frame2.png";
+  const std::string last = game.path() + "/end.png";
+  const auto result =
+      runProgram("tamsel", {"--headless", "--frames", "4", "--snapshot-at", "2:" + early, "--snapshot", last, game.path()});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  for (const std::string& path : {early, last}) {
+    DecodedPng png;
+    ASSERT_TRUE(readPng(path, png)) << path;
+    EXPECT_GT(png.width, 0u);
+    EXPECT_EQ(png.rgba.size(), static_cast<size_t>(png.width) * png.height * 4);
+  }
+}
+
+}  // namespace
+}  // namespace tamsel::test
