@@ -6,8 +6,8 @@ namespace {
 
 // A thread waits for the next job, runs its part and reports it done; it leaves
 // when woken with the stop request.
-void workerLoop(WorkerPool& pool, int index) {
-  uint64_t seen = 0;
+// `seen` is the job count when the thread was started: jobs before it are not its own.
+void workerLoop(WorkerPool& pool, int index, uint64_t seen) {
   for (;;) {
     WorkerJob job;
     JobProcedure procedure;
@@ -34,7 +34,7 @@ void startWorkers(WorkerPool& pool, int count) {
   pool.workerCount = count < 1 ? 1 : count;
   pool.jobs.assign(static_cast<size_t>(pool.workerCount), WorkerJob{});
   pool.stopping = false;
-  for (int i = 1; i < pool.workerCount; ++i) pool.threads.emplace_back(workerLoop, std::ref(pool), i);
+  for (int i = 1; i < pool.workerCount; ++i) pool.threads.emplace_back(workerLoop, std::ref(pool), i, pool.generation);
 }
 
 void stopWorkers(WorkerPool& pool) {
