@@ -25,6 +25,8 @@ struct Sse2 {
   static T mullo16(T a, T b) { return _mm_mullo_epi16(a, b); }
   static T mulhi16(T a, T b) { return _mm_mulhi_epu16(a, b); }
   template <int n>
+  static T slli16(T v) { return _mm_slli_epi16(v, n); }
+  template <int n>
   static T srli16(T v) { return _mm_srli_epi16(v, n); }
   static T addsU8(T a, T b) { return _mm_adds_epu8(a, b); }
   static T subsU8(T a, T b) { return _mm_subs_epu8(a, b); }
@@ -35,7 +37,13 @@ struct Sse2 {
   static T xor_(T a, T b) { return _mm_xor_si128(a, b); }
   static T andnot(T a, T b) { return _mm_andnot_si128(a, b); }
   // 16-bit lanes of two pixels: the alpha lane of each pixel in all four of its lanes.
+  // 16-bit lanes of two pixels: `v` in the colour lanes, 0 in the alpha lane.
+  static T colourLanes16(int v) { return _mm_set1_epi64x(static_cast<long long>(v) * 0x0000000100010001LL); }
   static T broadcastAlpha16(T v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+  // Source bytes of four pixels: the alpha of pixels 0, 1 (2, 3) in the colour lanes
+  // of the unpacked low (high) half, 0 in its alpha lanes.
+  static T alphaLo16(T s) { return _mm_and_si128(broadcastAlpha16(lo8(s)), _mm_set1_epi64x(0x0000FFFFFFFFFFFFLL)); }
+  static T alphaHi16(T s) { return _mm_and_si128(broadcastAlpha16(hi8(s)), _mm_set1_epi64x(0x0000FFFFFFFFFFFFLL)); }
   // 32-bit weights of four pixels: those of pixels 0, 1 (2, 3) spread over the
   // 16-bit lanes of the unpacked low (high) half.
   static T spreadLo32(T w) {

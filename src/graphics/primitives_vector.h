@@ -3,9 +3,11 @@
 // vector operations `V` (one 128-bit and one 256-bit set, each in its own source
 // file compiled with its own instruction-set flags).
 //
-// Every form gives exactly the reference result: weighted sums are taken as
-// d * (256 - w) + s * w, which stays below 65536 in unsigned 16-bit lanes, so the
-// shift by 8 is the floor of the formula without any signed overflow. Rows are
+// Every form gives exactly the reference result: a weighted sum
+// d + floor((s - d) * w / 256) is d * (256 - w) + s * w, shifted right by 8; that sum
+// lies in 0..65535, so computing it as d * 256 + (s - d) * w in wrapping 16-bit
+// lanes yields it exactly (with one multiply), and the logical shift is the floor
+// of the formula. Rows are
 // processed in blocks of V::kBytes with unaligned loads; the rest of a row goes
 // to the reference routine.
 //
@@ -22,11 +24,17 @@
 
 namespace tamsel::vector_forms {
 
-// (d * (256 - w) + s * w) >> 8 on 16-bit lanes, w in 0..256.
+// (d * 256 + (s - d) * w) mod 65536, the exact d * (256 - w) + s * w, on 16-bit
+// lanes, w in 0..256.
+template <class V>
+inline typename V::T weightedSum16(typename V::T d, typename V::T s, typename V::T w) {
+  return V::add16(V::template slli16<8>(d), V::mullo16(V::sub16(s, d), w));
+}
+
+// d + floor((s - d) * w / 256) on 16-bit lanes.
 template <class V>
 inline typename V::T lerp16(typename V::T d, typename V::T s, typename V::T w) {
-  const typename V::T kept = V::mullo16(d, V::sub16(V::set16(256), w));
-  return V::template srli16<8>(V::add16(kept, V::mullo16(s, w)));
+  return V::template srli16<8>(weightedSum16<V>(d, s, w));
 }
 
 // floor(x / 255) for x in 0..65535.
@@ -77,32 +85,33 @@ void lerpRows(uint8_t* dst, const uint8_t* a, const uint8_t* b, int w, size_t co
   reference::lerpRows(dst + i, a + i, b + i, w, count - i);
 }
 
+// The weight of the alpha lane is 0, which keeps the destination alpha.
 template <class V>
 void blendAlphaFull(uint8_t* dst, const uint8_t* src, size_t count) {
-  const typename V::T one = V::set16(1);
+  const typename V::T one = V::colourLanes16(1);
   eachBlock<V>(
       dst, src, count,
       [&](auto d, auto s) {
-        const auto r = widened<V>(d, s, [&](auto dl, auto sl) {
-          return lerp16<V>(dl, sl, V::add16(V::broadcastAlpha16(sl), one));
-        });
-        return keepAlpha<V>(r, d);
+        const auto lo = lerp16<V>(V::lo8(d), V::lo8(s), V::add16(V::alphaLo16(s), one));
+        const auto hi = lerp16<V>(V::hi8(d), V::hi8(s), V::add16(V::alphaHi16(s), one));
+        return V::pack16(lo, hi);
       },
       reference::blendAlphaFull);
 }
 
 template <class V>
 void blendAlphaPartial(uint8_t* dst, const uint8_t* src, int o, size_t count) {
-  const typename V::T one = V::set16(1);
+  const typename V::T one = V::colourLanes16(1);
   const typename V::T opacity = V::set16(o);
+  auto weight = [&](typename V::T alpha) {
+    return V::add16(V::template srli16<8>(V::mullo16(alpha, opacity)), one);
+  };
   eachBlock<V>(
       dst, src, count,
       [&](auto d, auto s) {
-        const auto r = widened<V>(d, s, [&](auto dl, auto sl) {
-          const auto w = V::add16(V::template srli16<8>(V::mullo16(V::broadcastAlpha16(sl), opacity)), one);
-          return lerp16<V>(dl, sl, w);
-        });
-        return keepAlpha<V>(r, d);
+        const auto lo = lerp16<V>(V::lo8(d), V::lo8(s), weight(V::alphaLo16(s)));
+        const auto hi = lerp16<V>(V::hi8(d), V::hi8(s), weight(V::alphaHi16(s)));
+        return V::pack16(lo, hi);
       },
       [&](uint8_t* dd, const uint8_t* ss, size_t n) { reference::blendAlphaPartial(dd, ss, o, n); });
 }
@@ -114,7 +123,6 @@ void blendMaskedFull(uint8_t* dst, const uint8_t* src, const uint8_t* mask, cons
                      size_t count) {
   constexpr size_t kPixels = V::kBytes / 4;
   const typename V::T bias = V::set16(255);
-  const typename V::T full = V::set16(256);
   int32_t t[kPixels];
   size_t i = 0;
   for (; i + V::kBytes <= count; i += V::kBytes) {
@@ -126,8 +134,7 @@ void blendMaskedFull(uint8_t* dst, const uint8_t* src, const uint8_t* mask, cons
     const typename V::T d = V::load(dst + i);
     const typename V::T s = V::load(src + i);
     auto blend = [&](typename V::T dl, typename V::T sl, typename V::T w) {
-      const auto sum = V::add16(V::add16(V::mullo16(dl, V::sub16(full, w)), V::mullo16(sl, w)), bias);
-      return V::template srli16<8>(sum);
+      return V::template srli16<8>(V::add16(weightedSum16<V>(dl, sl, w), bias));
     };
     const auto lo = blend(V::lo8(d), V::lo8(s), V::spreadLo32(t32));
     const auto hi = blend(V::hi8(d), V::hi8(s), V::spreadHi32(t32));

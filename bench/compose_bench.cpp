@@ -1,0 +1,294 @@
+// Composition of a typical 1280 x 720 game screen, against pixman compositing the
+// same scene and against a plain copy of the screen buffer (the memory bound):
+//   opaque background, three alpha sprites of 400 x 700, a message window of
+//   1280 x 240 with alpha at opacity 192, a text layer with alpha.
+// Also the Normal and the Alpha kernel at full opacity over a whole screen on one
+// thread, each beside pixman's copy and blend and the plain copy.
+//
+//   cmake -S . -B build-bench -DTAMSEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-bench --target compose_bench -j2
+//   build-bench/bench/compose_bench
+//
+// Arguments of the engine's cases: primitive level (0 reference, 1 SSE2, 2 AVX2)
+// and, for the scene, the worker count.
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/runtime.h"
+#include "graphics/blend_kernels.h"
+#include "graphics/compositor.h"
+#include "graphics/graphics_startup.h"
+#include "graphics/layer.h"
+
+namespace tamsel {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr size_t kScreenBytes = static_cast<size_t>(kWidth) * kHeight * 4;
+
+struct Picture {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool alpha = false;
+  int opacity = 256;
+  std::vector<uint32_t> pixels;  // 0xAARRGGBB, straight alpha (the engine's form)
+};
+
+uint32_t pack(int a, int r, int g, int b) {
+  return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+         static_cast<uint32_t>(b);
+}
+
+// A sprite: an opaque ellipse with a soft edge, transparent (the engine's mid-grey
+// transparent pixel) around it.
+Picture sprite(int x, int seed) {
+  Picture p{x, 10, 400, 700, true, 256, {}};
+  p.pixels.resize(400 * 700);
+  for (int y = 0; y < 700; ++y) {
+    for (int i = 0; i < 400; ++i) {
+      const double dx = (i - 200) / 190.0, dy = (y - 350) / 340.0;
+      const double edge = (1.0 - std::sqrt(dx * dx + dy * dy)) * 40.0;
+      const int a = edge <= 0 ? 0 : edge >= 1 ? 255 : static_cast<int>(edge * 255);
+      p.pixels[y * 400 + i] = a == 0 ? kTransparentPixel : pack(a, (i + seed) & 255, (y * 3) & 255, (i ^ y) & 255);
+    }
+  }
+  return p;
+}
+
+std::vector<Picture> scene() {
+  std::vector<Picture> s;
+  Picture background{0, 0, kWidth, kHeight, false, 256, {}};
+  background.pixels.resize(kScreenBytes / 4);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) background.pixels[y * kWidth + x] = pack(255, x & 255, y & 255, (x + y) & 255);
+  }
+  s.push_back(std::move(background));
+  for (int i = 0; i < 3; ++i) s.push_back(sprite(40 + 420 * i, 50 * i));
+  Picture window{0, 480, kWidth, 240, true, 192, {}};
+  window.pixels.resize(kWidth * 240);
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const bool border = y < 4 || y >= 236 || x < 4 || x >= kWidth - 4;
+      window.pixels[y * kWidth + x] = border ? pack(255, 240, 240, 255) : pack(200, 10, 20, 60 + y / 4);
+    }
+  }
+  s.push_back(std::move(window));
+  // Text: mostly transparent, with strokes of opaque and anti-aliased pixels.
+  Picture text{40, 500, 1200, 200, true, 256, {}};
+  text.pixels.resize(1200 * 200);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 1200; ++x) {
+      const int cell = (x % 24) * 7 + (y % 32) * 13;
+      const int a = (y % 32) >= 26 ? 0 : cell % 11 == 0 ? 255 : cell % 11 == 1 ? 128 : 0;
+      text.pixels[y * 1200 + x] = a ? pack(a, 255, 255, 255) : kTransparentPixel;
+    }
+  }
+  s.push_back(std::move(text));
+  return s;
+}
+
+// The engine with the scene's layers under W0.
+struct EngineScene {
+  Runtime rt;
+
+  EngineScene(const std::vector<Picture>& pictures, int level, int workers) {
+    rt.display.windows[0].width = kWidth;
+    rt.display.windows[0].height = kHeight;
+    bindPrimitiveTable(rt.graphics.primitives, static_cast<PrimitiveLevel>(level));
+    buildLayerTree(rt);
+    int index = 0;
+    for (const Picture& p : pictures) {
+      const std::string path = "W0/l" + std::to_string(index++);
+      TreeNode* node = createNode(rt, rt.graphics.layerRoot, path, kMatchNonGroup, index);
+      Layer* layer = createLayerRecord(rt, node);
+      layer->x = p.x;
+      layer->y = p.y;
+      layer->width = p.width;
+      layer->height = p.height;
+      layer->useAlpha = p.alpha;
+      layer->opacity = static_cast<int16_t>(p.opacity);
+      layer->pixels = allocatePixels(rt, nullptr, p.width, p.height, path);
+      std::memcpy(layer->pixels, p.pixels.data(), p.pixels.size() * 4);
+    }
+    startWorkers(*rt.graphics.workers, workers);
+  }
+
+  void composeWholeScreen() {
+    markWhole(*layerOf(rt.display.windows[0].displayLayer));
+    composeLayer(rt, rt.display.windows[0].displayLayer, false);
+  }
+};
+
+bool levelRuns(int level) {
+  return primitiveLevelAvailable(detectProcessor(), static_cast<PrimitiveLevel>(level));
+}
+
+void runEngine(benchmark::State& state, const std::vector<Picture>& pictures) {
+  const int level = static_cast<int>(state.range(0));
+  if (!levelRuns(level)) {
+    state.SkipWithError("this processor lacks the primitive level");
+    return;
+  }
+  EngineScene engine(pictures, level, static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    engine.composeWholeScreen();
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kScreenBytes));
+}
+
+// pixman works on premultiplied pixels; the scene is converted once beforehand.
+struct PixmanScene {
+  std::vector<std::vector<uint32_t>> bits;
+  std::vector<pixman_image_t*> images;
+  std::vector<uint32_t> screenBits;
+  pixman_image_t* screen = nullptr;
+  pixman_image_t* opacityMask = nullptr;
+  const std::vector<Picture>& pictures;
+
+  explicit PixmanScene(const std::vector<Picture>& scene) : pictures(scene) {
+    screenBits.assign(kScreenBytes / 4, 0);
+    screen = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, screenBits.data(), kWidth * 4);
+    for (const Picture& p : scene) {
+      std::vector<uint32_t> premultiplied(p.pixels.size());
+      for (size_t i = 0; i < p.pixels.size(); ++i) {
+        const uint32_t v = p.pixels[i];
+        const uint32_t a = p.alpha ? v >> 24 : 255;
+        auto channel = [&](int shift) { return ((v >> shift) & 255) * a / 255; };
+        premultiplied[i] = a << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+      }
+      bits.push_back(std::move(premultiplied));
+      images.push_back(pixman_image_create_bits(p.alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, p.width, p.height,
+                                                bits.back().data(), p.width * 4));
+    }
+    const pixman_color_t grey{0, 0, 0, static_cast<uint16_t>(192 * 257)};
+    opacityMask = pixman_image_create_solid_fill(&grey);
+  }
+
+  ~PixmanScene() {
+    for (pixman_image_t* image : images) pixman_image_unref(image);
+    pixman_image_unref(opacityMask);
+    pixman_image_unref(screen);
+  }
+
+  void composeWholeScreen() {
+    for (size_t i = 0; i < images.size(); ++i) {
+      const Picture& p = pictures[i];
+      const pixman_op_t op = p.alpha ? PIXMAN_OP_OVER : PIXMAN_OP_SRC;
+      pixman_image_composite32(op, images[i], p.opacity < 256 ? opacityMask : nullptr, screen, 0, 0, 0, 0, p.x, p.y,
+                               p.width, p.height);
+    }
+  }
+};
+
+void runPixman(benchmark::State& state, const std::vector<Picture>& pictures) {
+  PixmanScene pixman(pictures);
+  for (auto _ : state) {
+    pixman.composeWholeScreen();
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kScreenBytes));
+}
+
+const std::vector<Picture>& fullScene() {
+  static const std::vector<Picture> pictures = scene();
+  return pictures;
+}
+
+void BM_SceneEngine(benchmark::State& state) { runEngine(state, fullScene()); }
+void BM_ScenePixman(benchmark::State& state) { runPixman(state, fullScene()); }
+
+// One kernel over a whole screen, row by row on one thread: the background copied
+// (Normal) or blended with its alpha (Alpha), both at full opacity.
+void runKernel(benchmark::State& state, bool alpha) {
+  const int level = static_cast<int>(state.range(0));
+  if (!levelRuns(level)) {
+    state.SkipWithError("this processor lacks the primitive level");
+    return;
+  }
+  PrimitiveTable table;
+  bindPrimitiveTable(table, static_cast<PrimitiveLevel>(level));
+  std::vector<uint32_t> source = fullScene()[0].pixels;
+  for (size_t i = 0; i < source.size(); ++i) source[i] = (source[i] & 0xFFFFFF) | static_cast<uint32_t>(i % 256) << 24;
+  std::vector<uint32_t> screen(source.size(), 0xFF336699u);
+  const RowKernel kernel = alpha ? selectAlphaKernel(0, 256) : selectPlainKernel(0, 256);
+  for (auto _ : state) {
+    for (int y = 0; y < kHeight; ++y) {
+      kernel(table, reinterpret_cast<uint8_t*>(screen.data() + y * kWidth),
+             reinterpret_cast<const uint8_t*>(source.data() + y * kWidth), 256, kWidth * 4);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kScreenBytes));
+}
+
+void runPixmanKernel(benchmark::State& state, bool alpha) {
+  std::vector<uint32_t> source = fullScene()[0].pixels;
+  for (size_t i = 0; i < source.size(); ++i) {
+    const uint32_t a = static_cast<uint32_t>(i % 256);
+    auto channel = [&](int shift) { return ((source[i] >> shift) & 255) * a / 255; };
+    source[i] = a << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+  }
+  std::vector<uint32_t> screen(source.size(), 0xFF336699u);
+  pixman_image_t* src = pixman_image_create_bits(alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, kWidth, kHeight,
+                                                 source.data(), kWidth * 4);
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, screen.data(), kWidth * 4);
+  for (auto _ : state) {
+    pixman_image_composite32(alpha ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth,
+                             kHeight);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kScreenBytes));
+}
+
+void BM_NormalKernelEngine(benchmark::State& state) { runKernel(state, false); }
+void BM_NormalKernelPixman(benchmark::State& state) { runPixmanKernel(state, false); }
+void BM_AlphaKernelEngine(benchmark::State& state) { runKernel(state, true); }
+void BM_AlphaKernelPixman(benchmark::State& state) { runPixmanKernel(state, true); }
+
+void BM_ScreenCopy(benchmark::State& state) {
+  std::vector<uint8_t> from(kScreenBytes, 1), to(kScreenBytes, 2);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), kScreenBytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kScreenBytes));
+}
+
+void levelArguments(benchmark::internal::Benchmark* b) {
+  for (int level : {0, 1, 2}) b->Arg(level);
+  b->ArgName("level")->Unit(benchmark::kMicrosecond);
+}
+
+void engineArguments(benchmark::internal::Benchmark* b) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  for (int level : {0, 1, 2}) {
+    b->Args({level, 1});
+    if (cores > 1) b->Args({level, cores});
+  }
+  // Worker threads do not show in the calling thread's processor time.
+  b->ArgNames({"level", "workers"})->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+BENCHMARK(BM_ScreenCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneEngine)->Apply(engineArguments);
+BENCHMARK(BM_ScenePixman)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_NormalKernelEngine)->Apply(levelArguments);
+BENCHMARK(BM_NormalKernelPixman)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AlphaKernelEngine)->Apply(levelArguments);
+BENCHMARK(BM_AlphaKernelPixman)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tamsel
+
+BENCHMARK_MAIN();
