@@ -92,49 +92,21 @@ void alphaMasked(const PrimitiveTable&, uint8_t* dst, const uint8_t* src, const 
   }
 }
 
-// The kernels that are primitives of the bound table.
-void plainNormalFull(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int, size_t count) {
-  p.copyBytes(dst, src, count);
+// The kernels that are primitives of the bound table: slots taking (dst, src,
+// count), (dst, src, opacity, count) or, for the masked one, the mask and weights.
+using FullSlot = void (*PrimitiveTable::*)(uint8_t*, const uint8_t*, size_t);
+using PartialSlot = void (*PrimitiveTable::*)(uint8_t*, const uint8_t*, int, size_t);
+
+template <FullSlot slot>
+void viaFullSlot(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int, size_t count) {
+  (p.*slot)(dst, src, count);
 }
-void plainNormalPartial(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int o, size_t count) {
-  p.lerpBytes(dst, src, o, count);
+
+template <PartialSlot slot>
+void viaPartialSlot(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int o, size_t count) {
+  (p.*slot)(dst, src, o, count);
 }
-void plainAddFull(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int, size_t count) {
-  p.addBytes(dst, src, count);
-}
-void plainAddPartial(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int o, size_t count) {
-  p.addBytesScaled(dst, src, o, count);
-}
-void plainSubtractFull(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int, size_t count) {
-  p.subtractBytes(dst, src, count);
-}
-void plainMultiplyFull(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int, size_t count) {
-  p.multiplyBytes(dst, src, count);
-}
-void plainScreenFull(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int, size_t count) {
-  p.screenBytes(dst, src, count);
-}
-void plainScreenPartial(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int o, size_t count) {
-  p.screenBytesScaled(dst, src, o, count);
-}
-void plainLightenFull(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int, size_t count) {
-  p.maxBytes(dst, src, count);
-}
-void plainDarkenFull(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int, size_t count) {
-  p.minBytes(dst, src, count);
-}
-void plainLinearBurnFull(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int, size_t count) {
-  p.linearBurnBytes(dst, src, count);
-}
-void plainLinearLightFull(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int, size_t count) {
-  p.linearLightBytes(dst, src, count);
-}
-void alphaNormalFull(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int, size_t count) {
-  p.blendAlphaFull(dst, src, count);
-}
-void alphaNormalPartial(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, int o, size_t count) {
-  p.blendAlphaPartial(dst, src, o, count);
-}
+
 void maskedNormalFull(const PrimitiveTable& p, uint8_t* dst, const uint8_t* src, const uint8_t* mask,
                       const MaskWeights& weights, size_t count) {
   p.blendMaskedFull(dst, src, mask, weights, count);
@@ -150,20 +122,20 @@ BlendKernelTables buildKernelTables(std::index_sequence<M...>) {
     k.alphaMasked[M] = alphaMasked<M>),
    ...);
   auto mode = [](BlendMode m) { return static_cast<int>(m); };
-  k.plain[mode(BlendMode::Normal)][0] = plainNormalPartial;
-  k.plain[mode(BlendMode::Normal)][1] = plainNormalFull;
-  k.plain[mode(BlendMode::Add)][0] = plainAddPartial;
-  k.plain[mode(BlendMode::Add)][1] = plainAddFull;
-  k.plain[mode(BlendMode::Subtract)][1] = plainSubtractFull;
-  k.plain[mode(BlendMode::Multiply)][1] = plainMultiplyFull;
-  k.plain[mode(BlendMode::Screen)][0] = plainScreenPartial;
-  k.plain[mode(BlendMode::Screen)][1] = plainScreenFull;
-  k.plain[mode(BlendMode::Lighten)][1] = plainLightenFull;
-  k.plain[mode(BlendMode::Darken)][1] = plainDarkenFull;
-  k.plain[mode(BlendMode::LinearBurn)][1] = plainLinearBurnFull;
-  k.plain[mode(BlendMode::LinearLight)][1] = plainLinearLightFull;
-  k.alpha[mode(BlendMode::Normal)][0] = alphaNormalPartial;
-  k.alpha[mode(BlendMode::Normal)][1] = alphaNormalFull;
+  k.plain[mode(BlendMode::Normal)][0] = viaPartialSlot<&PrimitiveTable::lerpBytes>;
+  k.plain[mode(BlendMode::Normal)][1] = viaFullSlot<&PrimitiveTable::copyBytes>;
+  k.plain[mode(BlendMode::Add)][0] = viaPartialSlot<&PrimitiveTable::addBytesScaled>;
+  k.plain[mode(BlendMode::Add)][1] = viaFullSlot<&PrimitiveTable::addBytes>;
+  k.plain[mode(BlendMode::Subtract)][1] = viaFullSlot<&PrimitiveTable::subtractBytes>;
+  k.plain[mode(BlendMode::Multiply)][1] = viaFullSlot<&PrimitiveTable::multiplyBytes>;
+  k.plain[mode(BlendMode::Screen)][0] = viaPartialSlot<&PrimitiveTable::screenBytesScaled>;
+  k.plain[mode(BlendMode::Screen)][1] = viaFullSlot<&PrimitiveTable::screenBytes>;
+  k.plain[mode(BlendMode::Lighten)][1] = viaFullSlot<&PrimitiveTable::maxBytes>;
+  k.plain[mode(BlendMode::Darken)][1] = viaFullSlot<&PrimitiveTable::minBytes>;
+  k.plain[mode(BlendMode::LinearBurn)][1] = viaFullSlot<&PrimitiveTable::linearBurnBytes>;
+  k.plain[mode(BlendMode::LinearLight)][1] = viaFullSlot<&PrimitiveTable::linearLightBytes>;
+  k.alpha[mode(BlendMode::Normal)][0] = viaPartialSlot<&PrimitiveTable::blendAlphaPartial>;
+  k.alpha[mode(BlendMode::Normal)][1] = viaFullSlot<&PrimitiveTable::blendAlphaFull>;
   k.masked[mode(BlendMode::Normal)][1] = maskedNormalFull;
   return k;
 }
