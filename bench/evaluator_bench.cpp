@@ -1,0 +1,114 @@
+// Evaluations per second of typical argument expressions, after warm-up, and the
+// heap allocations they make (counted by the replaced global operator new; the
+// figure must be 0 per evaluation):
+//   a constant, a variable, a + b * 3 % 7, an element of a two-dimensional array
+//   with variable subscripts, a text variable joined with a literal.
+//
+//   cmake -S . -B build-bench -DTAMSEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-bench --target evaluator_bench -j2
+//   build-bench/bench/evaluator_bench
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "app/runtime.h"
+#include "script/evaluator.h"
+#include "script/expression_builder.h"
+#include "script/variable_store.h"
+
+namespace {
+
+std::atomic<uint64_t> allocations{0};
+
+}  // namespace
+
+// GCC takes the replaced operators for a mismatch of new and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
+namespace tamsel {
+namespace {
+
+using test::Expression;
+
+enum Variable : uint16_t { kA = 1000, kB, kI, kJ, kArray, kText };
+
+struct Scene {
+  Runtime rt;
+  char text[kTextBufferSize];
+
+  Scene() {
+    createVariableTable(rt, 1100);
+    define(kA, 5);
+    define(kB, 4);
+    define(kI, 3);
+    define(kJ, 7);
+    ScriptVariable& array = *findVariable(rt, kArray);
+    array.dimensionCount = 2;
+    array.dimensions[0] = 10;
+    array.dimensions[1] = 10;
+    defineInteger(rt, kArray, 42);
+    defineString(rt, kText, "message ");
+  }
+  void define(uint16_t number, int64_t value) { defineInteger(rt, number, value); }
+};
+
+void run(benchmark::State& state, const Expression& code, bool text) {
+  Scene scene;
+  auto evaluate = [&] {
+    if (text) {
+      benchmark::DoNotOptimize(evaluateString(scene.rt, scene.text, code.data(), code.size(), 3));
+    } else {
+      benchmark::DoNotOptimize(evaluateInteger(scene.rt, code.data(), code.size(), 1));
+    }
+  };
+  evaluate();  // warm-up: string slots are allocated on first use
+  if (scene.rt.script.evaluator.failed) state.SkipWithError("evaluation failed");
+  const uint64_t before = allocations.load();
+  for (auto _ : state) evaluate();
+  const uint64_t made = allocations.load() - before;
+  state.SetItemsProcessed(state.iterations());
+  state.counters["allocs_per_eval"] =
+      benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+}
+
+void Constant(benchmark::State& state) { run(state, Expression().integer(12345), false); }
+void OneVariable(benchmark::State& state) { run(state, Expression().read(kA), false); }
+void Arithmetic(benchmark::State& state) {
+  run(state, Expression().read(kA).read(kB).integer(3).op('*').integer(7).op('%').op('+'), false);
+}
+void ArrayElement(benchmark::State& state) {
+  Expression e;
+  e.op('V', Expression::variable(kArray, '$')).read(kI).op(',').read(kJ).op(')');
+  run(state, e, false);
+}
+void TextJoin(benchmark::State& state) { run(state, Expression().read(kText).text("world").op('+'), true); }
+
+BENCHMARK(Constant);
+BENCHMARK(OneVariable);
+BENCHMARK(Arithmetic);
+BENCHMARK(ArrayElement);
+BENCHMARK(TextJoin);
+
+}  // namespace
+}  // namespace tamsel
+
+BENCHMARK_MAIN();
