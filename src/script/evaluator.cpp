@@ -201,12 +201,18 @@ uint8_t sigilKind(uint8_t sigil) {
   return 0;
 }
 
-// Operand of H, V and v: sigil byte and u16 variable number.
-bool readVariableOperand(Runtime& rt, EvaluatorState& ev, const uint8_t* operand, uint32_t length,
-                         uint32_t& number, uint8_t& sigil) {
+// Common start of H, V and v: reads the operand (sigil byte, u16 variable number),
+// fails in load mode, and records the variable in lastReference.
+bool startVariableInstruction(Runtime& rt, EvaluatorState& ev, const uint8_t* operand, uint32_t length,
+                              uint32_t& number) {
   if (length < 3) return malformed(rt, ev);
-  sigil = sigilKind(operand[0]);
+  if (ev.loadMode) {
+    ev.loadModeFailed = true;
+    return failQuietly(ev);
+  }
   number = static_cast<uint32_t>(operand[1] | (operand[2] << 8));
+  ev.lastReference.number = number;
+  ev.lastReference.sigil = sigilKind(operand[0]);
   return true;
 }
 
@@ -237,7 +243,7 @@ bool pushElement(Runtime& rt, EvaluatorState& ev, uint32_t number, int64_t eleme
         return pushInteger(rt, ev, 0);
     }
   }
-  const bool inside = element >= 0 && element < variable->elementCount;
+  const bool inside = variable && element >= 0 && element < variable->elementCount;
   switch (type) {
     case kVariableInteger:
       return pushInteger(rt, ev, inside ? variable->integers[element] : 0);
@@ -318,15 +324,8 @@ bool opLiteral(Runtime& rt, EvaluatorState& ev, const uint8_t* operand, uint32_t
 
 bool opRead(Runtime& rt, EvaluatorState& ev, const uint8_t* operand, uint32_t length) {
   uint32_t number = 0;
-  uint8_t sigil = 0;
-  if (!readVariableOperand(rt, ev, operand, length, number, sigil)) return false;
-  if (ev.loadMode) {
-    ev.loadModeFailed = true;
-    return failQuietly(ev);
-  }
-  ev.lastReference.number = number;
+  if (!startVariableInstruction(rt, ev, operand, length, number)) return false;
   ev.lastReference.element = 0;
-  ev.lastReference.sigil = sigil;
   if (ev.referenceOnly && ev.depth == 0) return true;
   if (!checkExists(rt, ev, number)) return false;
   return pushElement(rt, ev, number, 0);
@@ -334,20 +333,13 @@ bool opRead(Runtime& rt, EvaluatorState& ev, const uint8_t* operand, uint32_t le
 
 bool opArrayStart(Runtime& rt, EvaluatorState& ev, const uint8_t* operand, uint32_t length) {
   uint32_t number = 0;
-  uint8_t sigil = 0;
-  if (!readVariableOperand(rt, ev, operand, length, number, sigil)) return false;
-  if (ev.loadMode) {
-    ev.loadModeFailed = true;
-    return failQuietly(ev);
-  }
-  ev.lastReference.number = number;
-  ev.lastReference.sigil = sigil;
+  if (!startVariableInstruction(rt, ev, operand, length, number)) return false;
   if (!(ev.referenceOnly && ev.depth == 0) && !checkExists(rt, ev, number)) return false;
   if (ev.depth >= kMaxSubscriptLevels) return malformed(rt, ev);
   SubscriptLevel& level = ev.levels[ev.depth];
   level.start = ev.top;
   level.number = number;
-  level.sigil = sigil;
+  level.sigil = ev.lastReference.sigil;
   if (!pushInteger(rt, ev, 0)) return false;
   ++ev.depth;
   return true;
@@ -357,6 +349,7 @@ bool opArrayEnd(Runtime& rt, EvaluatorState& ev, const uint8_t*, uint32_t) {
   if (ev.depth == 0) return malformed(rt, ev);
   const SubscriptLevel level = ev.levels[ev.depth - 1];
   const uint16_t first = level.start + 1;
+  if (ev.top < first) return malformed(rt, ev);  // the placeholder was consumed
   for (uint16_t entry = first; entry < ev.top; ++entry) {
     if (isText(ev, entry)) return fail(rt, ev, kMixedKindsCode);
   }
@@ -385,15 +378,8 @@ bool opArrayEnd(Runtime& rt, EvaluatorState& ev, const uint8_t*, uint32_t) {
 
 bool opReference(Runtime& rt, EvaluatorState& ev, const uint8_t* operand, uint32_t length) {
   uint32_t number = 0;
-  uint8_t sigil = 0;
-  if (!readVariableOperand(rt, ev, operand, length, number, sigil)) return false;
-  if (ev.loadMode) {
-    ev.loadModeFailed = true;
-    return failQuietly(ev);
-  }
-  ev.lastReference.number = number;
+  if (!startVariableInstruction(rt, ev, operand, length, number)) return false;
   ev.lastReference.element = 0;
-  ev.lastReference.sigil = sigil;
   ev.lastReference.isReference = 1;
   return pushInteger(rt, ev, 0);
 }

@@ -20,7 +20,7 @@ constexpr uint32_t kNoRecordCode = 108010;
 constexpr uint32_t kBadDefinitionCode = 900070;
 
 // A 32-bit process could never hold more; a text array beyond it is a damaged file.
-constexpr uint64_t kMaxTextArrayBytes = uint64_t{1} << 30;
+constexpr uint64_t kMaxArrayBytes = uint64_t{1} << 30;
 
 template <typename T>
 void release(std::vector<T>& values) {
@@ -58,14 +58,21 @@ int64_t prepareDefinition(Runtime& rt, ScriptVariable& variable, uint8_t type) {
   return computeElementCount(rt, variable);
 }
 
+// Defines `number` as `type` and fills its elements with T(value); `elementBytes`
+// is what one element will take.
 template <typename T, typename Fill>
-int defineNumbers(Runtime& rt, uint32_t number, uint8_t type, std::vector<T> ScriptVariable::*array, Fill value) {
+int defineElements(Runtime& rt, uint32_t number, uint8_t type, std::vector<T> ScriptVariable::*array,
+                   const Fill& value, uint64_t elementBytes) {
   ScriptVariable* variable = recordOrReport(rt, number);
   if (!variable) return -1;
   const int64_t count = prepareDefinition(rt, *variable, type);
   if (count < 0) return -1;
+  if (static_cast<uint64_t>(count) * elementBytes > kMaxArrayBytes) {
+    reportOutOfMemory(rt);
+    return -1;
+  }
   try {
-    (variable->*array).assign(static_cast<size_t>(count), value);
+    (variable->*array).assign(static_cast<size_t>(count), T(value));
   } catch (const std::bad_alloc&) {
     releaseElements(*variable);
     reportOutOfMemory(rt);
@@ -231,32 +238,16 @@ int64_t computeElementCount(Runtime& rt, const ScriptVariable& variable) {
 }
 
 int defineInteger(Runtime& rt, uint32_t number, int64_t initialValue) {
-  return defineNumbers(rt, number, kVariableInteger, &ScriptVariable::integers, initialValue);
+  return defineElements(rt, number, kVariableInteger, &ScriptVariable::integers, initialValue, sizeof(int64_t));
 }
 
 int defineReal(Runtime& rt, uint32_t number, double initialValue) {
-  return defineNumbers(rt, number, kVariableReal, &ScriptVariable::reals, initialValue);
+  return defineElements(rt, number, kVariableReal, &ScriptVariable::reals, initialValue, sizeof(double));
 }
 
 int defineString(Runtime& rt, uint32_t number, std::string_view initialText) {
-  ScriptVariable* variable = recordOrReport(rt, number);
-  if (!variable) return -1;
-  const int64_t count = prepareDefinition(rt, *variable, kVariableString);
-  if (count < 0) return -1;
   const std::string_view text = untilZero(initialText);
-  if (static_cast<uint64_t>(count) * (text.size() + 1) > kMaxTextArrayBytes) {
-    reportOutOfMemory(rt);
-    return -1;
-  }
-  try {
-    variable->strings.assign(static_cast<size_t>(count), std::string(text));
-  } catch (const std::bad_alloc&) {
-    releaseElements(*variable);
-    reportOutOfMemory(rt);
-    return -1;
-  }
-  variable->elementCount = count;
-  return 0;
+  return defineElements(rt, number, kVariableString, &ScriptVariable::strings, text, text.size() + 1);
 }
 
 int initialiseVariables(Runtime& rt, int scope, uint32_t scriptNumber) {

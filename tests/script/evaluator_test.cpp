@@ -260,6 +260,7 @@ TEST_F(EvaluatorTest, MalformedCodeStopsWith900030) {
       Expression().op('R'),
       Expression().op('s'),
       Expression().op(')'),
+      Expression().integer(1).op('V', Expression::variable(1005, '$')).op('+').op(')'),
       Expression().op('V', Expression::variable(1005, '$')).integer(0),  // left open
       Expression().op('I', "\x01\x02"),  // operand too short
       Expression().op('H', "$\x01"),

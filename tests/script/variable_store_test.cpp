@@ -32,6 +32,11 @@ TEST_F(VariableStoreTest, ElementCountLimits) {
     EXPECT_EQ(defineReal(*rt, 1001, 1.0), c.code ? -1 : 0);
     EXPECT_EQ(codes(), c.code ? std::vector<uint32_t>{c.code} : std::vector<uint32_t>{});
   }
+  // Four million copies of a 300-byte text would pass a gigabyte: out of memory.
+  clearReports();
+  setShape(1002, {2000, 2000});
+  EXPECT_EQ(defineString(*rt, 1002, std::string(300, 'x')), -1);
+  EXPECT_EQ(codes(), std::vector<uint32_t>{100010});
 }
 
 TEST_F(VariableStoreTest, StoresConvertOrRefuse) {
