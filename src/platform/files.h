@@ -47,6 +47,13 @@ bool syncFile(const std::string& path);
 
 bool removeFile(const std::string& path);
 
+// Removes an empty folder.
+bool removeEmptyFolder(const std::string& path);
+
+// Creates a new, uniquely named folder in the temporary folder ($TMPDIR, else /tmp)
+// whose name starts with `prefix`; its path, or "" when none could be made.
+std::string makeTemporaryFolder(const std::string& prefix);
+
 // Lets everyone who may read the file also run it (a bundled game executable).
 bool makeExecutable(const std::string& path);
 

@@ -243,7 +243,7 @@ int createCommand(const std::vector<std::string>& args) {
     removeFile(partial);
     return kExitFailed;
   }
-  std::printf("%s: %zu files\n", output.c_str(), files.size());
+  std::printf("%s: %zu file%s\n", output.c_str(), files.size(), files.size() == 1 ? "" : "s");
   return kExitOk;
 }
 

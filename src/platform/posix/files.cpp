@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/environment.h"
+
 namespace tamsel {
 
 bool listDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries) {
@@ -96,6 +98,15 @@ bool syncFile(const std::string& path) {
 }
 
 bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool removeEmptyFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
+std::string makeTemporaryFolder(const std::string& prefix) {
+  std::string base = environmentValue("TMPDIR");
+  if (base.empty()) base = "/tmp";
+  std::string pattern = base + "/" + prefix + "XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : std::string();
+}
 
 bool makeExecutable(const std::string& path) {
   struct stat st;
