@@ -54,7 +54,7 @@ void clearRectangle(const PrimitiveTable& primitives, Layer& p, const LayerRect&
 // -1 after a reported error.
 int findMask(Runtime& rt, const TreeNode* node, const Layer& child, const Layer*& mask) {
   mask = nullptr;
-  if (child.maskLayerName.empty()) return 0;
+  if (child.maskLayerName.empty() || !rt.graphics.layerRoot) return 0;
   std::string path;
   if (resolvePath(rt, child.maskLayerName, rt.graphics.layerBasePath, false, path) < 0) return -1;
   const Layer* found = layerOf(findNode(rt, rt.graphics.layerRoot, path, kMatchNonGroup));
