@@ -7,6 +7,7 @@
 #include "graphics/blend_kernels.h"
 #include "graphics/layer.h"
 #include "resource/error_report.h"
+#include "script/system_variables.h"
 
 namespace tamsel {
 namespace {
@@ -56,7 +57,7 @@ int findMask(Runtime& rt, const TreeNode* node, const Layer& child, const Layer*
   mask = nullptr;
   if (child.maskLayerName.empty() || !rt.graphics.layerRoot) return 0;
   std::string path;
-  if (resolvePath(rt, child.maskLayerName, rt.graphics.layerBasePath, false, path) < 0) return -1;
+  if (resolvePath(rt, child.maskLayerName, treeBasePath(rt, TreeBase::Layers), false, path) < 0) return -1;
   const Layer* found = layerOf(findNode(rt, rt.graphics.layerRoot, path, kMatchNonGroup));
   // A mask layer without a buffer yet is as good as a missing one.
   if (!found || !found->pixels || maskLevelOf(child) >= 256) return 0;

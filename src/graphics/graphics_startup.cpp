@@ -3,6 +3,7 @@
 #include "app/runtime.h"
 #include "graphics/compositor.h"
 #include "graphics/layer.h"
+#include "script/system_variables.h"
 
 namespace tamsel {
 
@@ -34,7 +35,7 @@ int buildLayerTree(Runtime& rt) {
   if (!createGroupLayer(rt, "W0", main.width, main.height, 1)) return -1;
   main.displayLayer = findNode(rt, g.layerRoot, "W0", kMatchGroup);
   layerOf(main.displayLayer)->displayRef = 1;
-  g.layerBasePath = "W0";
+  treeBasePath(rt, TreeBase::Layers) = "W0";
   return 0;
 }
 

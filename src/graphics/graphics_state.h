@@ -2,7 +2,6 @@
 // The runtime's share for layers, primitives, blend tables and the compositor.
 
 #include <memory>
-#include <string>
 
 #include "graphics/blend_tables.h"
 #include "graphics/pixel_primitives.h"
@@ -21,11 +20,10 @@ struct GraphicsState {
   MaskWeights maskWeights{};                          // of the masked layer being drawn
 
   // The layer tree: the unnamed root (its record has the screen size and no
-  // buffer) with the display layer "W0" under it.
+  // buffer) with the display layer "W0" under it. Relative layer paths are taken
+  // from the base path of system variable 93 (treeBasePath in
+  // script/system_variables.h).
   TreeNode* layerRoot = nullptr;
-  // Base path of relative layer paths: the value of string system variable 93,
-  // which scripts assign; the variable store reads and writes this string.
-  std::string layerBasePath = "W0";
 
   std::unique_ptr<WorkerPool> workers = std::make_unique<WorkerPool>();
 

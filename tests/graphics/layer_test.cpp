@@ -2,6 +2,7 @@
 
 #include "layer_fixture.h"
 #include "pixel_model.h"
+#include "script/system_variables.h"
 
 namespace tamsel::test {
 namespace {
@@ -28,7 +29,7 @@ TEST_F(LayerTreeTest, StartsWithTheDisplayLayerOfTheScreenSize) {
   EXPECT_TRUE(s.needsCompose && s.presentAll && s.changed);
   EXPECT_TRUE(sameRect(s.dirtyRect, {0, 0, kScreenWidth - 1, kScreenHeight - 1}));
   EXPECT_EQ(screenBytes(), std::vector<uint8_t>(kScreenWidth * kScreenHeight * 4, 0));
-  EXPECT_EQ(rt->graphics.layerBasePath, "W0");
+  EXPECT_EQ(treeBasePath(*rt, TreeBase::Layers), "W0");
   // Record defaults.
   const Layer fresh;
   EXPECT_EQ(fresh.opacity, 256);
