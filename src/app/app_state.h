@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/input_script.h"
+#include "app/input_state.h"
 #include "platform/instance_lock.h"
 #include "platform/platform.h"
 
@@ -71,6 +72,7 @@ struct AppState {
   LocalStartTime startTime;
 
   FramePacing pacing;
+  InputState input;
   std::deque<AppMessage> messages;
   std::vector<ScriptedInput> scriptedInput;  // --input events, ordered by frame
   size_t nextScriptedInput = 0;

@@ -2,6 +2,7 @@
 
 #include "app/input.h"
 #include "app/runtime.h"
+#include "display/presenter.h"
 #include "display/windows.h"
 #include "graphics/graphics_startup.h"
 #include "media/media_startup.h"

@@ -1,33 +1,14 @@
 #include "app/frame.h"
 #include "app/input.h"
+#include "app/input_messages.h"
 #include "app/lifecycle.h"
 #include "app/runtime.h"
 #include "display/windows.h"
 
 namespace tamsel {
-namespace {
-
-void handleEvent(Runtime& rt, const PlatformEvent& event) {
-  switch (event.kind) {
-    case PlatformEventKind::QuitRequested: requestQuit(rt); break;
-    case PlatformEventKind::WindowClose:
-      if (event.window == 0) requestQuit(rt);
-      break;
-    case PlatformEventKind::WindowActivated:
-      if (event.window >= 0 && event.window < kWindowCount) rt.display.windows[event.window].active = true;
-      break;
-    case PlatformEventKind::WindowDeactivated:
-      if (event.window >= 0 && event.window < kWindowCount) rt.display.windows[event.window].active = false;
-      break;
-    default: break;
-  }
-}
-
-}  // namespace
 
 void pumpMessages(Runtime& rt) {
-  PlatformEvent event;
-  while (rt.platform.backend->pollEvent(rt.platform, event)) handleEvent(rt, event);
+  handlePendingWindowEvents(rt);
   while (!rt.app.messages.empty()) {
     const AppMessage message = rt.app.messages.front();
     rt.app.messages.pop_front();

@@ -1,36 +1,217 @@
 #include "display/windows.h"
 
+#include <algorithm>
+#include <new>
+
+#include "app/input_messages.h"
 #include "app/runtime.h"
+#include "display/display_geometry.h"
 #include "platform/text_encoding.h"
 #include "resource/error_report.h"
+#include "shared/text_format.h"
 
 namespace tamsel {
+namespace {
 
-int createMainWindow(Runtime& rt) {
-  DisplayWindow& window = rt.display.windows[0];
+constexpr int kStyleSettleFrames = 20;
+constexpr int kMaxShapeRuns = 2000;
+constexpr int kAnswerYes = 6;
+constexpr int kAnswerNo = 7;
+
+const PlatformBackend& backend(Runtime& rt) { return *rt.platform.backend; }
+
+DisplayWindow& mainWindow(Runtime& rt) { return rt.display.windows[0]; }
+
+bool validWindow(int index) { return index >= 0 && index < kWindowCount; }
+
+void applySizeLimits(Runtime& rt) {
+  const DisplayState& d = rt.display;
+  const DisplayWindow& w = d.windows[0];
+  if (!rt.settings.resizableWindow) return;
+  int32_t minW = 0, minH = 0, maxW = 0, maxH = 0;
+  aspectClientLimits(w.width, w.height, d.monitorWidth, d.monitorHeight, minW, minH, maxW, maxH);
+  backend(rt).setClientSizeLimits(rt.platform, 0, minW, minH, maxW, maxH);
+}
+
+int openWindow(Runtime& rt, int number, bool visible, bool centred) {
+  DisplayWindow& w = rt.display.windows[number];
+  const bool main = number == 0;
   WindowRequest request;
-  request.width = window.clientWidth;
-  request.height = window.clientHeight;
-  request.titleUtf8 = cp932ToUtf8(rt.settings.title);
-  // Shown after the first frame, so that the player never sees an empty window.
-  request.visible = false;
-  request.resizable = rt.settings.resizableWindow;
-  request.framed = rt.settings.windowFrame;
-  std::string error;
-  if (!rt.platform.backend->createWindow(rt.platform, 0, request, error)) {
-    showPlainMessage(rt, "エラー", "ウィンドウが生成できませんでした。");
-    return -1;
+  request.width = w.clientWidth;
+  request.height = w.clientHeight;
+  request.titleUtf8 = cp932ToUtf8(w.title);
+  request.visible = visible;
+  request.framed = !main || rt.settings.windowFrame;
+  request.resizable = main && rt.settings.resizableWindow;
+  request.skipTaskbar = !request.framed;
+  request.centred = false;
+  request.x = 0;
+  request.y = 0;
+  DesktopRect area;
+  if (centred && backend(rt).monitorWorkArea(rt.platform, 0, area)) {
+    int32_t x = 0, y = 0;
+    centreIn(area, w.clientWidth, w.clientHeight, x, y);
+    request.x = x;
+    request.y = y;
   }
-  window.created = true;
-  window.title = rt.settings.title;
-  window.visible = rt.settings.mainWindowVisible;
-  // Without a desktop nothing can take the focus away: the window is active.
-  window.active = !platformHasDisplay(rt.platform);
+  std::string error;
+  if (!backend(rt).createWindow(rt.platform, number, request, error)) return -1;
+  w.number = number;
+  w.hasPlatformWindow = true;
+  rt.display.creationState[number] = 1;
+  backend(rt).setHitTest(rt.platform, number, dragHitTest, &rt);
   return 0;
 }
 
-void showMainWindow(Runtime& rt) {
-  if (rt.display.windows[0].created) rt.platform.backend->showWindow(rt.platform, 0, true);
+// The state of the window before a switch to full screen failed, or after leaving
+// it: desktop mode back, frame back (settling), a maximized window restored.
+void returnToWindow(Runtime& rt, bool quitting) {
+  DisplayState& d = rt.display;
+  backend(rt).leaveFullScreen(rt.platform, 0);
+  d.displayModeChanged = false;
+  if (!quitting) d.styleSettleFrames = kStyleSettleFrames;
+  if (d.maximized) {
+    // A window that was maximized before full screen comes back restored, centred
+    // by the game size.
+    DesktopRect area;
+    if (backend(rt).monitorWorkArea(rt.platform, std::max(d.monitorIndex, 0), area)) {
+      int32_t x = 0, y = 0;
+      centreIn(area, mainWindow(rt).width, mainWindow(rt).height, x, y);
+      backend(rt).setWindowPosition(rt.platform, 0, x, y);
+    }
+    backend(rt).setWindowShowState(rt.platform, 0, WindowShowState::Normal);
+    d.maximized = false;
+    d.savedMaximize = SizePair{};
+  }
+}
+
+void warpToMonitorCentre(Runtime& rt) {
+  const MonitorEntry& m = rt.display.monitors[std::clamp(rt.display.monitorIndex, 0, kMaxMonitors - 1)];
+  backend(rt).warpPointer(rt.platform, m.x + m.width / 2, m.y + m.height / 2);
+}
+
+void enterMaximized(Runtime& rt) {
+  DisplayState& d = rt.display;
+  d.maximized = true;
+  d.savedMaximize = {d.targetWidth, d.targetHeight, d.presentWidth, d.presentHeight, true};
+  if (d.gpuDrawing) d.deviceResetPending = true;
+}
+
+void leaveMaximized(Runtime& rt) {
+  DisplayState& d = rt.display;
+  d.maximized = false;
+  d.restorePending = false;
+  if (d.savedMaximize.saved) {
+    d.targetWidth = d.savedMaximize.targetWidth;
+    d.targetHeight = d.savedMaximize.targetHeight;
+    d.presentWidth = d.savedMaximize.presentWidth;
+    d.presentHeight = d.savedMaximize.presentHeight;
+    d.savedMaximize = SizePair{};
+    resizePresentationBuffer(rt, d.presentWidth, d.presentHeight);
+  }
+  if (d.gpuDrawing) d.deviceResetPending = true;
+}
+
+// The desktop says whether the main window is maximized; the records follow it,
+// whichever of its events arrives first.
+void followMaximizedState(Runtime& rt) {
+  DisplayState& d = rt.display;
+  if (d.fullScreen || !mainWindow(rt).hasPlatformWindow) return;
+  const WindowShowState state = backend(rt).windowShowState(rt.platform, 0);
+  if (state == WindowShowState::Maximized && !d.maximized) enterMaximized(rt);
+  if (state == WindowShowState::Normal && d.maximized) leaveMaximized(rt);
+}
+
+void closeWindowBySystem(Runtime& rt, int index) {
+  if (index == 0) {
+    // The main window has no system close of its own: closing it ends the program.
+    rt.app.stop = true;
+    return;
+  }
+  DisplayWindow& w = rt.display.windows[index];
+  backend(rt).destroyWindow(rt.platform, index);
+  w.hasPlatformWindow = false;
+  w.active = 0;
+  w.presented = 0;
+  rt.display.creationState[index] = -1;
+}
+
+bool askToQuit(Runtime& rt, int index) {
+  MessageBoxRequest box;
+  box.titleUtf8 = cp932ToUtf8(rt.display.windows[index].title);
+  box.textUtf8 = "終了します。よろしいですか？";
+  box.icon = MessageBoxIcon::Question;
+  box.buttons = {{kAnswerYes, "はい", true, false}, {kAnswerNo, "いいえ", false, true}};
+  box.ownerWindow = index;
+  rt.display.askingToQuit = true;
+  rt.app.framesSuspended = true;
+  const int answer = backend(rt).showMessageBox(rt.platform, box);
+  rt.app.framesSuspended = false;
+  rt.display.askingToQuit = false;
+  return answer == kAnswerYes;
+}
+
+}  // namespace
+
+// --- start-up and shut-down ----------------------------------------------------------
+
+int createMainWindow(Runtime& rt) {
+  DisplayState& d = rt.display;
+  for (int i = 0; i < kWindowCount; ++i) d.windows[i].number = i;
+  d.creationState[0] = 1;
+  DisplayWindow& main = d.windows[0];
+  const DesktopInfo& desktop = rt.app.desktop;
+  d.desktopDepth = desktop.bitsPerPixel;
+  d.desktopRefresh = desktop.refreshRate < 60 ? -1 : desktop.refreshRate;
+  d.fullScreenDepth = d.desktopDepth;
+  rebuildMonitorTable(rt);
+  d.monitorIndex = 0;
+  d.monitorWidth = desktop.width;
+  d.monitorHeight = desktop.height;
+  d.bilinear = rt.settings.drawingMethod != DrawingMethod::CpuNearest;
+
+  // A game larger than the desktop starts presented at half the desktop size.
+  d.targetWidth = main.width;
+  d.targetHeight = main.height;
+  d.presentWidth = main.width;
+  d.presentHeight = main.height;
+  if (main.width > desktop.width || main.height > desktop.height) {
+    d.presentWidth = desktop.width / 2;
+    d.presentHeight = desktop.height / 2;
+  }
+  if (resizePresentationBuffer(rt, d.presentWidth, d.presentHeight) != 0) return -1;
+  if (main.clientWidth <= 0 || main.clientHeight <= 0) {
+    main.clientWidth = d.presentWidth;
+    main.clientHeight = d.presentHeight;
+  }
+
+  main.title = rt.settings.title;
+  // Shown after the first frame, so that the player never sees an empty window.
+  if (openWindow(rt, 0, false, true) != 0) {
+    showPlainMessage(rt, "エラー", "ウィンドウが生成できませんでした。");
+    return -1;
+  }
+  main.visible = rt.settings.mainWindowVisible ? 1 : 0;
+  // Without a desktop nothing can take the focus away: the window is active.
+  main.active = platformHasDisplay(rt.platform) ? 0 : 1;
+  applySizeLimits(rt);
+  return 0;
+}
+
+int createSubWindow(Runtime& rt, int number) {
+  if (number < 1 || number >= kWindowCount) return -1;
+  DisplayWindow& w = rt.display.windows[number];
+  if (w.hasPlatformWindow) return 0;
+  if (w.width <= 0) w.width = 128;
+  if (w.height <= 0) w.height = 128;
+  if (w.title.empty()) w.title = " ";
+  w.clientWidth = w.width;
+  w.clientHeight = w.height;
+  // Framed sub-windows start in the corner (the script places them); under a
+  // borderless main window they start centred.
+  if (openWindow(rt, number, true, !rt.settings.windowFrame) != 0) return -1;
+  w.visible = 1;
+  return 0;
 }
 
 int startPresenter(Runtime& rt) {
@@ -39,23 +220,335 @@ int startPresenter(Runtime& rt) {
   if (rt.settings.drawingMethod == DrawingMethod::GpuSharp || rt.settings.drawingMethod == DrawingMethod::GpuSmooth) {
     rt.settings.drawingMethod = DrawingMethod::CpuBilinear;
   }
+  rt.display.gpuDrawing = false;
+  rt.display.bilinear = rt.settings.drawingMethod != DrawingMethod::CpuNearest;
   return 0;
 }
 
-// Window styles, full screen and the presenter are not built yet: windows keep
-// what they show and the desktop mode never changes.
-void countDownWindowTimers(Runtime&) {}
-void updateMenuStrip(Runtime&) {}
-void restoreDisplayMode(Runtime&) {}
-void presentWindows(Runtime&) {}
+void showMainWindow(Runtime& rt) {
+  if (mainWindow(rt).hasPlatformWindow) backend(rt).showWindow(rt.platform, 0, true);
+}
+
+void restoreDisplayMode(Runtime& rt) {
+  if (rt.display.fullScreen) leaveFullScreen(rt, true);
+}
 
 void destroyWindows(Runtime& rt) {
   for (int i = 0; i < kWindowCount; ++i) {
-    if (!rt.display.windows[i].created) continue;
-    rt.platform.backend->destroyWindow(rt.platform, i);
-    rt.display.windows[i].created = false;
-    rt.display.windows[i].active = false;
+    DisplayWindow& w = rt.display.windows[i];
+    if (!w.hasPlatformWindow) continue;
+    backend(rt).destroyWindow(rt.platform, i);
+    w.hasPlatformWindow = false;
+    w.active = 0;
+    rt.display.creationState[i] = -1;
   }
+}
+
+// --- every frame ----------------------------------------------------------------------
+
+void countDownWindowTimers(Runtime& rt) {
+  DisplayState& d = rt.display;
+  if (d.styleSettleFrames <= 0) return;
+  if (--d.styleSettleFrames > 0 || d.fullScreen || !mainWindow(rt).hasPlatformWindow) return;
+  backend(rt).setWindowStyle(rt.platform, 0, rt.settings.windowFrame, rt.settings.resizableWindow);
+  // Size events were ignored while the frame settled: take the size it ended with.
+  int width = 0, height = 0;
+  if (backend(rt).clientSize(rt.platform, 0, width, height)) onSize(rt, 0, width, height);
+}
+
+void updateMenuStrip(Runtime& rt) {
+  DisplayState& d = rt.display;
+  const DisplayWindow& main = mainWindow(rt);
+  if (!d.fullScreen) {
+    d.menuStripShown = false;
+    return;
+  }
+  if (main.mouseY < d.menuBarHeight && !main.menuName.empty()) d.menuStripShown = true;
+  else if (d.menuStripShown) d.menuStripShown = false;
+}
+
+// --- screen modes -----------------------------------------------------------------------
+
+int setScreenMode(Runtime& rt, int mode) {
+  if (mode == 1 && !rt.display.fullScreen) {
+    enterFullScreen(rt);
+    return 1;
+  }
+  if (mode == 0 && rt.display.fullScreen) {
+    leaveFullScreen(rt, false);
+    return 1;
+  }
+  return 0;
+}
+
+void enterFullScreen(Runtime& rt) {
+  DisplayState& d = rt.display;
+  const DisplayWindow& main = mainWindow(rt);
+  if (d.fullScreen || !main.hasPlatformWindow) return;
+  d.fullScreen = true;
+  rebuildMonitorTable(rt);
+  const int monitor = findWindowMonitor(rt);
+  d.savedFullScreen = {d.targetWidth, d.targetHeight, d.presentWidth, d.presentHeight, true};
+
+  std::vector<DisplayModeInfo> modes;
+  int32_t width = d.monitorWidth, height = d.monitorHeight;
+  if (!rt.settings.keepDesktopResolution) {
+    backend(rt).displayModes(rt.platform, monitor, modes);
+    if (!chooseFullScreenSize(modes, d.monitorWidth, d.monitorHeight, main.width, main.height, d.fullScreenDepth,
+                              width, height)) {
+      width = d.monitorWidth;
+      height = d.monitorHeight;
+    }
+  }
+  d.targetWidth = width;
+  d.targetHeight = height;
+  fitPresentation(rt, main.width, main.height, width, height);
+  if (d.gpuDrawing) d.deviceResetPending = true;
+
+  // The monitor's own resolution needs no switch: the window covers the monitor.
+  DisplayModeInfo chosen{width, height, d.fullScreenDepth};
+  const bool switchMode = width != d.monitorWidth || height != d.monitorHeight;
+  std::string error;
+  if (backend(rt).enterFullScreen(rt.platform, 0, monitor, switchMode ? &chosen : nullptr, error)) {
+    d.displayModeChanged = switchMode;
+    warpToMonitorCentre(rt);
+    return;
+  }
+
+  d.deviceResetPending = false;
+  d.fullScreen = false;
+  d.targetWidth = d.savedFullScreen.targetWidth;
+  d.targetHeight = d.savedFullScreen.targetHeight;
+  d.presentWidth = d.savedFullScreen.presentWidth;
+  d.presentHeight = d.savedFullScreen.presentHeight;
+  d.savedFullScreen = SizePair{};
+  resizePresentationBuffer(rt, d.presentWidth, d.presentHeight);
+  returnToWindow(rt, false);
+  report(rt, 105210, false);
+}
+
+void leaveFullScreen(Runtime& rt, bool quitting) {
+  DisplayState& d = rt.display;
+  if (!d.fullScreen) return;
+  const DisplayWindow& main = mainWindow(rt);
+  d.savedFullScreen = SizePair{};
+  d.fullScreen = false;
+  d.menuStripShown = false;
+  d.targetWidth = d.presentWidth = main.width;
+  d.targetHeight = d.presentHeight = main.height;
+  returnToWindow(rt, quitting);
+  if (quitting) return;
+  if (d.gpuDrawing) d.deviceResetPending = true;
+  resizePresentationBuffer(rt, d.presentWidth, d.presentHeight);
+  backend(rt).setClientSize(rt.platform, 0, d.presentWidth, d.presentHeight);
+  rebuildMonitorTable(rt);
+  findWindowMonitor(rt);
+  warpToMonitorCentre(rt);
+}
+
+void fitPresentation(Runtime& rt, int32_t gw, int32_t gh, int32_t tw, int32_t th) {
+  DisplayState& d = rt.display;
+  const FitResult fit = fitSize(rt.settings.scaleMode, d.maximized && !d.fullScreen, gw, gh, tw, th, d.monitorWidth,
+                                d.monitorHeight);
+  d.scaleKind = fit.scaleKind;
+  if (fit.width == d.presentWidth && fit.height == d.presentHeight) return;
+  d.presentWidth = fit.width;
+  d.presentHeight = fit.height;
+  resizePresentationBuffer(rt, fit.width, fit.height);
+}
+
+int resizePresentationBuffer(Runtime& rt, int32_t width, int32_t height) {
+  PresentationBuffer& buffer = rt.display.presentation;
+  buffer.valid = false;
+  buffer.width = 0;
+  buffer.height = 0;
+  // The height is held to the same bound as the width: a Fill of a very narrow game
+  // would otherwise ask for gigabytes.
+  if (width > kMaxPresentWidth || height > kMaxPresentWidth) {
+    showPlainMessage(rt, "", "ＣＧサイズが大きすぎます。X=" + std::to_string(width) + ", Y=" + std::to_string(height));
+    reportPlain(rt, 100010, false);
+    std::vector<uint8_t>().swap(buffer.pixels);
+    return -1;
+  }
+  if (width <= 0 || height <= 0) return 0;
+  try {
+    buffer.pixels.resize(static_cast<size_t>(width) * 4 * (static_cast<size_t>(height) + 1) + 4);
+  } catch (const std::bad_alloc&) {
+    std::vector<uint8_t>().swap(buffer.pixels);
+    report(rt, 104030, false, "");
+    return -1;
+  }
+  buffer.width = width;
+  buffer.height = height;
+  buffer.valid = true;
+  return 0;
+}
+
+void rebuildMonitorTable(Runtime& rt) {
+  DisplayState& d = rt.display;
+  const int count = backend(rt).monitorCount(rt.platform);
+  for (MonitorEntry& m : d.monitors) m = MonitorEntry{};
+  if (count <= 0) {
+    d.monitors[0] = {0, 0, rt.app.desktop.width, rt.app.desktop.height};
+    d.monitorCount = 1;
+    return;
+  }
+  d.monitorCount = std::min(count, kMaxMonitors);
+  for (int i = 0; i < d.monitorCount; ++i) {
+    DesktopRect r;
+    if (backend(rt).monitorBounds(rt.platform, i, r)) d.monitors[i] = {r.x, r.y, r.width, r.height};
+  }
+}
+
+int findWindowMonitor(Runtime& rt) {
+  DisplayState& d = rt.display;
+  int index = backend(rt).windowMonitor(rt.platform, 0);
+  const auto empty = [&](int i) { return d.monitors[i].width <= 0 || d.monitors[i].height <= 0; };
+  if (index < 0 || index >= kMaxMonitors || empty(index)) {
+    // A monitor that went away: the first one still there.
+    index = 0;
+    for (int i = 0; i < kMaxMonitors; ++i) {
+      if (!empty(i)) {
+        index = i;
+        break;
+      }
+    }
+  }
+  if (empty(index)) {
+    d.monitorWidth = rt.app.desktop.width;
+    d.monitorHeight = rt.app.desktop.height;
+  } else {
+    d.monitorWidth = d.monitors[index].width;
+    d.monitorHeight = d.monitors[index].height;
+  }
+  return index;
+}
+
+// --- window events ------------------------------------------------------------------------
+
+void onCloseBox(Runtime& rt, int index) {
+  if (!validWindow(index)) return;
+  switch (static_cast<CloseAction>(rt.display.windows[index].closeAction)) {
+    case CloseAction::Report: rt.display.closeRequest = 1; break;
+    case CloseAction::Ask:
+      if (askToQuit(rt, index)) rt.app.stop = true;
+      break;
+    case CloseAction::Quit: rt.app.stop = true; break;
+    case CloseAction::System: closeWindowBySystem(rt, index); break;
+    default: rt.display.closeRequest = 1; break;
+  }
+}
+
+void onShowStateChanged(Runtime& rt, int index, WindowShowState reported) {
+  if (!validWindow(index)) return;
+  DisplayState& d = rt.display;
+  const DisplayWindow& w = d.windows[index];
+  if (reported == WindowShowState::Maximized && !(index == 0 && d.maximized)) {
+    d.maximizeRequest = index + 1;
+    if (!w.maximizeAllowed) {
+      backend(rt).setWindowShowState(rt.platform, index, WindowShowState::Normal);
+      return;
+    }
+  }
+  if (reported == WindowShowState::Minimized) {
+    d.minimizeRequest = index + 1;
+    if (!w.minimizeAllowed) {
+      backend(rt).setWindowShowState(rt.platform, index, WindowShowState::Normal);
+      return;
+    }
+  }
+  if (index != 0) return;
+  followMaximizedState(rt);
+  int width = 0, height = 0;
+  if (d.maximized && backend(rt).clientSize(rt.platform, 0, width, height)) onSize(rt, 0, width, height);
+}
+
+void onSize(Runtime& rt, int index, int32_t clientWidth, int32_t clientHeight) {
+  if (!validWindow(index)) return;
+  DisplayState& d = rt.display;
+  DisplayWindow& w = d.windows[index];
+  w.clientWidth = clientWidth;
+  w.clientHeight = clientHeight;
+  if (!w.hasPlatformWindow) return;
+  if (index != 0) {
+    // Sub-windows keep the size the script gave them.
+    if (clientWidth != w.width || clientHeight != w.height) {
+      backend(rt).setClientSize(rt.platform, index, w.width, w.height);
+    }
+    return;
+  }
+  if (d.fullScreen) return;
+  followMaximizedState(rt);
+  if (d.maximized) {
+    if (clientWidth != d.targetWidth || clientHeight != d.targetHeight) {
+      d.targetWidth = clientWidth;
+      d.targetHeight = clientHeight;
+      fitPresentation(rt, w.width, w.height, clientWidth, clientHeight);
+    }
+    return;
+  }
+  if (d.styleSettleFrames > 0) return;
+  if (backend(rt).windowShowState(rt.platform, 0) == WindowShowState::Minimized) return;
+  int32_t width = 0, height = 0;
+  aspectClientSize(clientWidth, clientHeight, w.width, w.height, d.monitorWidth, d.monitorHeight, width, height);
+  if (width <= 0 || height <= 0) return;
+  if (width != clientWidth || height != clientHeight) backend(rt).setClientSize(rt.platform, 0, width, height);
+  d.targetWidth = d.presentWidth = width;
+  d.targetHeight = d.presentHeight = height;
+  if (d.presentation.width != width || d.presentation.height != height) resizePresentationBuffer(rt, width, height);
+}
+
+void onMove(Runtime& rt, int index) {
+  if (index != 0 || !mainWindow(rt).hasPlatformWindow) return;
+  DisplayState& d = rt.display;
+  const int monitor = findWindowMonitor(rt);
+  if (monitor != d.monitorIndex) {
+    d.monitorIndex = monitor;
+    if (d.gpuDrawing && !d.fullScreen && !d.maximized) d.deviceResetPending = true;
+    applySizeLimits(rt);
+  }
+}
+
+void onWindowSizeReset(Runtime& rt) {
+  if (rt.display.gpuDrawing) rt.display.deviceResetPending = true;
+  rt.app.input.lastMenuCommand = kWindowSizeResetCommand;
+}
+
+void toggleFullScreen(Runtime& rt) { setScreenMode(rt, rt.display.fullScreen ? 0 : 1); }
+
+// --- what scripts ask of windows -----------------------------------------------------------
+
+int flashWindow(Runtime& rt, int index, int timeoutMs, int count) {
+  (void)timeoutMs;  // the desktop chooses the rhythm
+  if (!validWindow(index) || !rt.display.windows[index].hasPlatformWindow) return -1;
+  return backend(rt).flashWindow(rt.platform, index, count) ? 0 : -1;
+}
+
+int setWindowShape(Runtime& rt, const PixelView& layer) {
+  if (!layer.pixels || layer.width <= 0 || layer.height <= 0 || !mainWindow(rt).hasPlatformWindow) return -1;
+  // A pixel is outside when its colour is black (alpha does not count); each run of
+  // inside pixels in a row is one rectangle of the region.
+  std::vector<uint8_t> mask(static_cast<size_t>(layer.width) * layer.height);
+  int runs = 0;
+  for (int32_t y = 0; y < layer.height; ++y) {
+    const uint8_t* row = layer.pixels + static_cast<size_t>(y) * layer.stride;
+    bool inRun = false;
+    for (int32_t x = 0; x < layer.width; ++x) {
+      const uint8_t* p = row + x * 4;
+      const bool inside = (p[0] | p[1] | p[2]) != 0;
+      mask[static_cast<size_t>(y) * layer.width + x] = inside ? 1 : 0;
+      if (inside && !inRun && ++runs >= kMaxShapeRuns) return -1;
+      inRun = inside;
+    }
+  }
+  return backend(rt).setWindowShape(rt.platform, 0, mask.data(), layer.width, layer.height) ? 0 : -1;
+}
+
+void setWindowAlpha(Runtime& rt, int index, int alpha) {
+  if (!validWindow(index)) return;
+  DisplayWindow& w = rt.display.windows[index];
+  w.alpha = std::clamp(alpha, 0, 255);
+  if (w.hasPlatformWindow) backend(rt).setWindowOpacity(rt.platform, index, w.alpha);
 }
 
 }  // namespace tamsel

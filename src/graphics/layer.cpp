@@ -53,6 +53,7 @@ void dropReferences(Runtime& rt, TreeNode* node) {
     }
     layer->displayRef = 0;
   }
+  if (rt.app.input.dragLayer == node) rt.app.input.dragLayer = nullptr;
   if (layer && layer->otherRef) {
     if (layer->otherHolder) *layer->otherHolder = nullptr;
     layer->otherHolder = nullptr;

@@ -23,10 +23,15 @@ struct Platform;
 struct WindowRequest {
   int width = 640;           // client size in pixels
   int height = 480;
+  int x = 0;                 // desktop position of the client area's top-left corner
+  int y = 0;
+  bool centred = true;       // true: the backend centres the window and ignores x, y
   std::string titleUtf8;
   bool visible = true;       // false: created hidden, shown later with showWindow
   bool resizable = false;
   bool framed = true;        // false: borderless
+  bool topmost = false;      // kept above other windows
+  bool skipTaskbar = false;  // no taskbar entry (borderless tool window)
 };
 
 enum class PlatformEventKind : uint8_t {
@@ -36,8 +41,17 @@ enum class PlatformEventKind : uint8_t {
   WindowActivated,    // `window` got the keyboard focus
   WindowDeactivated,  // `window` lost it
   WindowMinimized,
+  WindowMaximized,
   WindowRestored,
   WindowResized,      // a = new client width, b = new client height
+  WindowMoved,        // a, b = new desktop position of the client area
+  WindowExposed,      // the window's content was lost and must be drawn again
+  KeyDown,            // a = virtual-key code; b = 1 while Alt is held (a system key)
+  MouseMoved,         // a, b = client position
+  MouseButtonDown,    // a = 1 left, 2 right, 4 middle, 5 and 6 the extra buttons
+  MouseWheel,         // a = signed turn in wheel units of 120, positive forward
+  FileDropped,        // text = UTF-8 path of one file of a drop
+  DropComplete,       // the files of one drop have all been delivered
 };
 
 struct PlatformEvent {
@@ -45,7 +59,64 @@ struct PlatformEvent {
   int window = 0;     // engine window index 0..3
   int a = 0;
   int b = 0;
+  std::string text;
 };
+
+// Input a backend without devices takes from the engine (scripted input). Client
+// coordinates are those of window 0.
+enum class InjectedInputKind : uint8_t { Key, Button, Pointer, Wheel, Close, JoystickAxes, JoystickButtons };
+
+struct InjectedInput {
+  InjectedInputKind kind = InjectedInputKind::Key;
+  int code = 0;        // Key: virtual-key code; Button: 1, 2, 4, 5, 6; Joystick*: slot
+  bool down = false;   // Key, Button
+  int x = 0;           // Pointer: client position; JoystickAxes: x, y in 0..0xFFFF
+  int y = 0;
+  int wheel = 0;       // Wheel: +120 forward, -120 backward
+  uint32_t buttons = 0;  // JoystickButtons: bit b = button b held
+};
+
+// One joystick as the engine reads it: axes in 0..0xFFFF with the centre at 0x7FFF,
+// buttons 0..31 as bits.
+struct JoystickSample {
+  uint32_t x = 0x7FFF;
+  uint32_t y = 0x7FFF;
+  uint32_t buttons = 0;
+};
+
+struct DesktopRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+struct DisplayModeInfo {
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 32;
+};
+
+// What a window does with a point of its client area (window dragging).
+enum class HitTestResult : uint8_t { Normal, Draggable };
+using HitTestCallback = HitTestResult (*)(void* context, int window, int x, int y);
+
+// A 32-bit image (bytes blue, green, red, alpha; alpha ignored) to be shown in a
+// window's client area: the client is cleared to black and the image is drawn
+// into the destination rectangle, stretched by the nearest pixel when the sizes
+// differ. Parts of the rectangle outside the client are cut off.
+struct PresentRequest {
+  const uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;      // bytes from one row to the next
+  int dstX = 0;
+  int dstY = 0;
+  int dstWidth = 0;
+  int dstHeight = 0;
+};
+
+enum class WindowShowState : uint8_t { Normal, Minimized, Maximized };
 
 enum class MessageBoxIcon : uint8_t { None, Information, Warning, Error, Question };
 
@@ -97,6 +168,65 @@ struct PlatformBackend {
   int (*showMessageBox)(Platform&, const MessageBoxRequest&);
 
   DesktopInfo (*desktopInfo)(Platform&);
+
+  // --- window placement and styles; every call on a missing window does nothing ---
+  // Desktop position of the client area's top-left corner, and the client size.
+  bool (*windowPosition)(Platform&, int index, int& x, int& y);
+  void (*setWindowPosition)(Platform&, int index, int x, int y);
+  bool (*clientSize)(Platform&, int index, int& width, int& height);
+  void (*setClientSize)(Platform&, int index, int width, int height);
+  // Smallest and largest client size the player may drag the window to (0: no limit).
+  void (*setClientSizeLimits)(Platform&, int index, int minWidth, int minHeight, int maxWidth, int maxHeight);
+  void (*setWindowStyle)(Platform&, int index, bool framed, bool resizable);
+  void (*setWindowTopmost)(Platform&, int index, bool topmost);
+  void (*raiseWindow)(Platform&, int index);
+  WindowShowState (*windowShowState)(Platform&, int index);
+  void (*setWindowShowState)(Platform&, int index, WindowShowState state);
+  // Translucency 0 (invisible) .. 255 (opaque); false when the desktop cannot do it.
+  bool (*setWindowOpacity)(Platform&, int index, int alpha);
+  // Cuts the window to the pixels whose mask byte is not 0 (mask: width x height
+  // bytes); false when the desktop cannot shape windows.
+  bool (*setWindowShape)(Platform&, int index, const uint8_t* mask, int width, int height);
+  // Draws the player's attention to the window without taking the focus; false
+  // when the desktop has no way to.
+  bool (*flashWindow)(Platform&, int index, int count);
+  // Asks `callback` which points of the client area drag the window (null: none).
+  void (*setHitTest)(Platform&, int index, HitTestCallback callback, void* context);
+
+  // --- monitors and full screen ---
+  int (*monitorCount)(Platform&);
+  bool (*monitorBounds)(Platform&, int monitor, DesktopRect& bounds);
+  // The monitor's area without task bars and panels.
+  bool (*monitorWorkArea)(Platform&, int monitor, DesktopRect& area);
+  // The monitor that holds most of the window, -1 when unknown.
+  int (*windowMonitor)(Platform&, int index);
+  // The monitor's display modes in the desktop's order.
+  void (*displayModes)(Platform&, int monitor, std::vector<DisplayModeInfo>& modes);
+  // Puts the window in full screen on `monitor`: with `mode` the display switches to
+  // it, without it the desktop resolution stays. False (and `errorUtf8`) when the
+  // desktop refuses; the window is then windowed as before.
+  bool (*enterFullScreen)(Platform&, int index, int monitor, const DisplayModeInfo* mode, std::string& errorUtf8);
+  // Back to a window; the desktop gets its own display mode back.
+  void (*leaveFullScreen)(Platform&, int index);
+  void (*warpPointer)(Platform&, int desktopX, int desktopY);
+
+  // --- presentation ---
+  void (*present)(Platform&, int index, const PresentRequest&);
+  void (*presentBlack)(Platform&, int index);
+
+  // --- input ---
+  // Which keys and mouse buttons are down now, by virtual-key code: bit 7 of
+  // keys[code] set = down. Mouse buttons are codes 1, 2, 4, 5 and 6.
+  void (*readKeyboard)(Platform&, uint8_t keys[256]);
+  // The pointer in the window's client coordinates; false when the window is missing.
+  bool (*pointerInWindow)(Platform&, int index, int& x, int& y);
+  // How many joystick slots can be read (0: no joystick support).
+  int (*joystickSlots)(Platform&);
+  // A slot without a joystick reads as centred with no button held; false then.
+  bool (*readJoystick)(Platform&, int slot, JoystickSample&);
+  void (*showCursor)(Platform&, bool shown);
+  // False when the backend takes its input from real devices only.
+  bool (*injectInput)(Platform&, const InjectedInput&);
 };
 
 struct Platform {

@@ -1,5 +1,6 @@
 #include "resource/error_dialog.h"
 
+#include "app/input.h"
 #include "app/runtime.h"
 #include "platform/environment.h"
 #include "platform/process.h"
@@ -44,11 +45,15 @@ void showErrorDialog(Runtime& rt, const std::string& messageCp932) {
   errors.shown = true;
   if (!rt.platform.backend) return;
 
+  // The pointer may be hidden during keyboard play; the dialog needs it.
+  showCursorLater(rt);
+  rt.platform.backend->showCursor(rt.platform, true);
+
   MessageBoxRequest request;
   request.titleUtf8 = cp932ToUtf8(errors.dialogTitle);
   request.textUtf8 = cp932ToUtf8(messageCp932);
   request.icon = MessageBoxIcon::Error;
-  request.ownerWindow = rt.display.windows[0].created ? 0 : -1;
+  request.ownerWindow = rt.display.windows[0].hasPlatformWindow ? 0 : -1;
   // Without a display nobody could use an editor: the dialog only records the text.
   bool editorOffered = rt.settings.debugMode && errors.lastLocationKnown && platformHasDisplay(rt.platform);
   // The dialog stays open after the editor has been started, without its button.

@@ -11,6 +11,7 @@ int buildTaskTree(Runtime&) { return 0; }
 int startScript(Runtime&) { return 0; }
 void startScriptTimers(Runtime&, uint32_t) {}
 void runTaskTreePass(Runtime&) {}
+void syncPause(Runtime&) {}
 
 // The opcode, entry and assignment tables are constant; what a run starts with is
 // the evaluator in run mode and the trees' initial base paths.

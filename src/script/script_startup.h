@@ -26,4 +26,8 @@ void startScriptTimers(Runtime& rt, uint32_t now);
 // One pass over the task tree: every enabled task gets one turn.
 void runTaskTreePass(Runtime& rt);
 
+// Pauses or resumes the scripts as the main window loses or regains the focus
+// (input step of every frame).
+void syncPause(Runtime& rt);
+
 }  // namespace tamsel

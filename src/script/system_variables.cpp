@@ -58,9 +58,79 @@ int64_t userSlot10(Runtime& rt, int64_t) { return rt.settings.publishedUserValue
 
 // Cursor position in window 0..3 from the last input snapshot.
 template <int Window>
-int64_t cursorX(Runtime& rt, int64_t) { return rt.display.windows[Window].cursorX; }
+int64_t cursorX(Runtime& rt, int64_t) { return rt.display.windows[Window].mouseX; }
 template <int Window>
-int64_t cursorY(Runtime& rt, int64_t) { return rt.display.windows[Window].cursorY; }
+int64_t cursorY(Runtime& rt, int64_t) { return rt.display.windows[Window].mouseY; }
+
+// Values the window events keep, which scripts read and reset: the window requests
+// (82..85), the last menu command (97), key (110) and mouse button (111).
+int64_t& maximizeRequest(Runtime& rt) { return rt.display.maximizeRequest; }
+int64_t& minimizeRequest(Runtime& rt) { return rt.display.minimizeRequest; }
+int64_t& closeRequest(Runtime& rt) { return rt.display.closeRequest; }
+int64_t& titleDoubleClick(Runtime& rt) { return rt.display.titleDoubleClick; }
+int64_t& lastMenuCommand(Runtime& rt) { return rt.app.input.lastMenuCommand; }
+template <int64_t& (*Value)(Runtime&)>
+int64_t readValue(Runtime& rt, int64_t) { return Value(rt); }
+template <int64_t& (*Value)(Runtime&)>
+int storeValue(Runtime& rt, int64_t, int64_t value) {
+  Value(rt) = value;
+  return 0;
+}
+int64_t lastKeyCode(Runtime& rt, int64_t) { return rt.app.input.lastKeyCode; }
+int storeLastKeyCode(Runtime& rt, int64_t, int64_t value) {
+  rt.app.input.lastKeyCode = static_cast<int32_t>(value);
+  return 0;
+}
+int64_t lastMouseButton(Runtime& rt, int64_t) { return rt.app.input.lastMouseButton; }
+int storeLastMouseButton(Runtime& rt, int64_t, int64_t value) {
+  rt.app.input.lastMouseButton = static_cast<int32_t>(value);
+  return 0;
+}
+
+// Dropped files: the count (15; a smaller count forgets the names beyond it) and the
+// names by element (14).
+int64_t droppedCount(Runtime& rt, int64_t) { return static_cast<int64_t>(rt.app.input.droppedFiles.size()); }
+int storeDroppedCount(Runtime& rt, int64_t, int64_t value) {
+  auto& files = rt.app.input.droppedFiles;
+  if (value < static_cast<int64_t>(files.size())) files.resize(value > 0 ? static_cast<size_t>(value) : 0);
+  return 0;
+}
+size_t droppedFile(Runtime& rt, int64_t element, char* out, size_t capacity) {
+  const auto& files = rt.app.input.droppedFiles;
+  const bool exists = element >= 0 && element < static_cast<int64_t>(files.size());
+  return copyText(exists ? std::string_view(files[static_cast<size_t>(element)]) : "", out, capacity);
+}
+
+// Input states: 109 by input code (element 1..1023); 241..244 a direction and 245 a
+// button of a joystick, 375..379 their press counters. An element outside its range
+// reads 0 and takes no value.
+int64_t codeOfElement(int64_t element) { return element >= 1 && element < kInputCodeCount ? element : -1; }
+template <int Direction>
+int64_t codeOfJoystickDirection(int64_t joystick) {
+  return joystick >= 0 && joystick < kMaxJoysticks ? kJoystickCodeBase + kJoystickCodesEach * joystick + Direction
+                                                   : -1;
+}
+int64_t codeOfJoystickButton(int64_t element) {
+  return element >= 0 && element < kMaxJoysticks * 32
+             ? kJoystickCodeBase + 4 + kJoystickCodesEach * (element / 32) + element % 32
+             : -1;
+}
+template <int64_t (*Code)(int64_t), bool Presses>
+int64_t inputCounter(Runtime& rt, int64_t element) {
+  const int64_t code = Code(element);
+  if (code < 0) return 0;
+  return Presses ? rt.app.input.pressCounter[code] : rt.app.input.stateCounter[code];
+}
+template <int64_t (*Code)(int64_t), bool Presses>
+int storeInputCounter(Runtime& rt, int64_t element, int64_t value) {
+  const int64_t code = Code(element);
+  if (code >= 0) (Presses ? rt.app.input.pressCounter[code] : rt.app.input.stateCounter[code]) = value;
+  return 0;
+}
+template <int64_t (*Code)(int64_t), bool Presses>
+constexpr SystemVariableFunctions counterRow() {
+  return {.integer = inputCounter<Code, Presses>, .storeInteger = storeInputCounter<Code, Presses>};
+}
 
 // Input codes of joystick directions (508..511) and buttons (512).
 template <uint32_t Direction>
@@ -128,7 +198,8 @@ constexpr Row kRows[] = {
     {11, 11, {.integer = debugMode}},
     {12, 12, {.text = commandLine}},
     {13, 13, {.integer = argumentCount}},
-    {15, 15, {.storeInteger = acceptInteger}},
+    {14, 14, {.text = droppedFile}},
+    {15, 15, {.integer = droppedCount, .storeInteger = storeDroppedCount}},
     {49, 49, {.integer = constant999}},
     {71, 71, {.text = gameFolder}},
     {72, 72, {.text = gameFolder}},
@@ -139,7 +210,10 @@ constexpr Row kRows[] = {
     {79, 79, {.integer = desktopDepth}},
     {80, 80, {.integer = desktopWidth}},
     {81, 81, {.integer = desktopHeight}},
-    {82, 85, {.storeInteger = acceptInteger}},
+    {82, 82, {.integer = readValue<maximizeRequest>, .storeInteger = storeValue<maximizeRequest>}},
+    {83, 83, {.integer = readValue<minimizeRequest>, .storeInteger = storeValue<minimizeRequest>}},
+    {84, 84, {.integer = readValue<closeRequest>, .storeInteger = storeValue<closeRequest>}},
+    {85, 85, {.integer = readValue<titleDoubleClick>, .storeInteger = storeValue<titleDoubleClick>}},
     {86, 86, {.integer = userSlot10}},
     {87, 88, {.storeText = acceptText}},
     {92, 92, {.text = byteCharacter}},
@@ -147,7 +221,7 @@ constexpr Row kRows[] = {
     {94, 94, {.text = basePath<TreeBase::Sounds>}},
     {95, 95, {.text = basePath<TreeBase::Tasks>}},
     {96, 96, {.text = basePath<TreeBase::Menus>, .storeText = storeBasePath<TreeBase::Menus>}},
-    {97, 97, {.storeInteger = acceptInteger}},
+    {97, 97, {.integer = readValue<lastMenuCommand>, .storeInteger = storeValue<lastMenuCommand>}},
     {98, 99, {.integer = cursorX<0>}},
     {100, 100, {.integer = cursorX<1>}},
     {101, 101, {.integer = cursorX<2>}},
@@ -156,7 +230,21 @@ constexpr Row kRows[] = {
     {105, 105, {.integer = cursorY<1>}},
     {106, 106, {.integer = cursorY<2>}},
     {107, 107, {.integer = cursorY<3>}},
-    {109, 379, {.storeInteger = acceptInteger}},
+    {109, 109, counterRow<codeOfElement, false>()},
+    {110, 110, {.integer = lastKeyCode, .storeInteger = storeLastKeyCode}},
+    {111, 111, {.integer = lastMouseButton, .storeInteger = storeLastMouseButton}},
+    {112, 240, {.storeInteger = acceptInteger}},
+    {241, 241, counterRow<codeOfJoystickDirection<0>, false>()},
+    {242, 242, counterRow<codeOfJoystickDirection<1>, false>()},
+    {243, 243, counterRow<codeOfJoystickDirection<2>, false>()},
+    {244, 244, counterRow<codeOfJoystickDirection<3>, false>()},
+    {245, 245, counterRow<codeOfJoystickButton, false>()},
+    {246, 374, {.storeInteger = acceptInteger}},
+    {375, 375, counterRow<codeOfJoystickDirection<0>, true>()},
+    {376, 376, counterRow<codeOfJoystickDirection<1>, true>()},
+    {377, 377, counterRow<codeOfJoystickDirection<2>, true>()},
+    {378, 378, counterRow<codeOfJoystickDirection<3>, true>()},
+    {379, 379, counterRow<codeOfJoystickButton, true>()},
     {508, 508, {.integer = joystickDirectionCode<0>}},
     {509, 509, {.integer = joystickDirectionCode<1>}},
     {510, 510, {.integer = joystickDirectionCode<2>}},

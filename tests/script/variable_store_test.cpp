@@ -211,8 +211,8 @@ TEST(VariableTable, KeepsAtMostTheAddressableRecords) {
 TEST_F(VariableStoreTest, SystemVariableTable) {
   rt->app.argumentCount = 2;
   rt->app.arguments[2] = "second";
-  rt->display.windows[2].cursorX = 17;
-  rt->display.windows[0].cursorY = 23;
+  rt->display.windows[2].mouseX = 17;
+  rt->display.windows[0].mouseY = 23;
   EXPECT_EQ(readSystemInteger(*rt, 13, 0), 2);
   EXPECT_EQ(readSystemInteger(*rt, 49, 0), 999);
   EXPECT_EQ(readSystemInteger(*rt, 76, 0), 466);

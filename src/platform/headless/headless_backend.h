@@ -3,6 +3,14 @@
 // their default answer, and the clock is virtual. The virtual clock starts at
 // 10000 ms and moves only when the engine sleeps (frame pacing), so a run with the
 // same input repeats exactly. Tests may move it by hand to simulate stalls.
+//
+// The desktop is one 1920 x 1080 monitor at 32 bits with a short list of display
+// modes. A window keeps what was last presented in it as a client-sized image;
+// input comes from injectInput (scripted input), and sixteen joystick slots rest
+// centred until input moves them.
+
+#include <cstdint>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -22,7 +30,40 @@ void headlessPushEvent(Platform& platform, const PlatformEvent& event);
 bool headlessWindowExists(Platform& platform, int index);
 std::string headlessWindowTitle(Platform& platform, int index);
 
+// What a test can see of a window.
+struct HeadlessWindowView {
+  bool exists = false;
+  bool shown = false;
+  bool fullScreen = false;
+  bool framed = true;
+  bool resizable = false;
+  bool topmost = false;
+  WindowShowState showState = WindowShowState::Normal;
+  int x = 0, y = 0;
+  int clientWidth = 0, clientHeight = 0;
+  int opacity = 255;
+  int flashCount = 0;        // flashWindow calls so far
+  int dragCount = 0;         // left presses the hit test turned into window drags
+  bool shaped = false;
+  std::vector<uint8_t> shapeMask;
+  DisplayModeInfo fullScreenMode;  // the mode switched to; width 0 when none
+  uint64_t presentCount = 0;       // present and presentBlack calls so far
+  std::vector<uint8_t> frame;      // client-sized BGRA image of the last present
+};
+HeadlessWindowView headlessWindowView(Platform& platform, int index);
+
+// The pointer's visibility as last set by the engine.
+bool headlessCursorShown(Platform& platform);
+
+// Replaces the display-mode list of the monitor, and makes the next full-screen
+// switch fail (the desktop refusing).
+void headlessSetDisplayModes(Platform& platform, const std::vector<DisplayModeInfo>& modes);
+void headlessRefuseFullScreen(Platform& platform, bool refuse);
+
 // Every message box shown so far, in order (tests read them).
 const std::vector<MessageBoxRequest>& headlessMessageBoxes(Platform& platform);
+// The answers the following message boxes give, first in first out; a box with no
+// answer queued takes its default button.
+void headlessQueueMessageBoxAnswer(Platform& platform, int buttonId);
 
 }  // namespace tamsel

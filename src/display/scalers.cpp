@@ -1,0 +1,347 @@
+#include "display/scalers.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "graphics/pixel_primitives.h"
+
+namespace tamsel {
+namespace {
+
+struct WeightCurve {
+  uint8_t values[256];
+  WeightCurve() {
+    for (int v = 0; v < 256; ++v) {
+      const double curved = std::floor(1.25 * (v - 128) + 128 + 0.5);
+      values[v] = static_cast<uint8_t>(std::clamp(curved, 0.0, 255.0));
+    }
+  }
+};
+
+// One bilinear axis: position(i) = span x (256 i + f) / divisor + g in 1/256 source
+// pixel, truncating toward zero; f and g carry the origin's fraction (f when the
+// span exceeds the destination, g otherwise).
+struct BilinearAxis {
+  int64_t span = 0, divisor = 100, f = 0, g = 0, base = 0;
+
+  BilinearAxis(int64_t origin, int64_t far, int64_t dstHundredths) {
+    span = far - origin;
+    divisor = dstHundredths - 100;
+    if (divisor == 0) divisor = 100;
+    const int64_t fraction = (origin % 100) * 256 / 100;
+    if (span > dstHundredths) f = fraction;
+    else g = fraction;
+    base = origin / 100;
+  }
+
+  void at(int64_t i, int32_t& whole, uint8_t& weight) const {
+    const int64_t position = span * (256 * i + f) / divisor + g;
+    whole = static_cast<int32_t>(base + (position >> 8));
+    weight = bilinearWeightCurve()[position & 255];
+  }
+};
+
+void ensureSize(std::vector<int32_t>& v, size_t n) {
+  if (v.size() < n) v.resize(std::max<size_t>(n, kScaleTableSize));
+}
+void ensureSize(std::vector<uint8_t>& v, size_t n) {
+  if (v.size() < n) v.resize(std::max<size_t>(n, kScaleTableSize));
+}
+
+// The indices whose source lies inside 0..limit - 1: after the last negative one,
+// up to the first one at or beyond the limit.
+void validRange(const int32_t* source, int32_t count, int32_t limit, int32_t& begin, int32_t& end) {
+  begin = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (source[i] < 0) begin = i + 1;
+  }
+  end = begin;
+  while (end < count && source[end] < limit) ++end;
+}
+
+void clearRows(uint8_t* dst, int32_t dstWidth, int32_t first, int32_t end) {
+  if (end > first) std::memset(dst + static_cast<size_t>(first) * dstWidth * 4, 0, static_cast<size_t>(end - first) * dstWidth * 4);
+}
+
+void clearOutsideColumns(uint8_t* row, int32_t dstWidth, int32_t firstColumn, int32_t endColumn) {
+  std::memset(row, 0, static_cast<size_t>(firstColumn) * 4);
+  std::memset(row + static_cast<size_t>(endColumn) * 4, 0, static_cast<size_t>(dstWidth - endColumn) * 4);
+}
+
+void runScalePart(const WorkerJob& part) {
+  ScaleJob job = *static_cast<const ScaleJob*>(part.context);
+  job.firstRow = part.firstRow;
+  job.endRow = part.endRow;
+  runScaleJob(job);
+}
+
+// Rows first..end - 1 split across the pool (each part a job of the same kind), or
+// all of them here without one.
+void dispatchRows(ScaleContext& context, ScaleJob job, int32_t first, int32_t end, int32_t width) {
+  job.firstRow = first;
+  job.endRow = end;
+  if (!context.pool) {
+    runScaleJob(job);
+    return;
+  }
+  WorkerJob rows;
+  rows.kind = job.kind;
+  rows.firstRow = first;
+  rows.endRow = end;
+  rows.width = width;
+  rows.context = &job;
+  runJob(*context.pool, rows, runScalePart);
+}
+
+// Job 11: destination pixel := source pixel at the row and column of the tables.
+void nearestRows(const ScaleJob& job) {
+  const ScaleTables& t = *job.tables;
+  const int32_t dstWidth = static_cast<int32_t>(job.dstWidth);
+  const auto* src = reinterpret_cast<const uint32_t*>(job.src);
+  for (int32_t r = job.firstRow; r < job.endRow; ++r) {
+    auto* row = reinterpret_cast<uint32_t*>(job.dst + static_cast<size_t>(r) * dstWidth * 4);
+    clearOutsideColumns(reinterpret_cast<uint8_t*>(row), dstWidth, job.firstColumn, job.endColumn);
+    const uint32_t* srcRow = src + static_cast<size_t>(t.rowSource[r]) * job.srcWidth;
+    for (int32_t j = job.firstColumn; j < job.endColumn; ++j) row[j] = srcRow[t.columnSource[j]];
+  }
+}
+
+// The filter on one pixel, per channel:
+//   top = a (256 - fx) + b fx; bottom = c (256 - fx) + d fx
+//   value = ((top >> 8)(256 - fy) + (bottom >> 8) fy) >> 8
+inline void bilinearPixel(uint8_t* out, const uint8_t* a, const uint8_t* c, unsigned fx, unsigned fy) {
+  for (int ch = 0; ch < 4; ++ch) {
+    const unsigned top = a[ch] * (256 - fx) + a[ch + 4] * fx;
+    const unsigned bottom = c[ch] * (256 - fx) + c[ch + 4] * fx;
+    const unsigned value = ((top >> 8) * (256 - fy) + (bottom >> 8) * fy) >> 8;
+    out[ch] = static_cast<uint8_t>(value > 255 ? 255 : value);
+  }
+}
+
+// Job 21: the rows' positions are computed here, the columns come as byte offsets
+// and four-lane weights; sixteen-bit lanes hold every intermediate exactly.
+void bilinearRows(const ScaleJob& job) {
+  const ScaleTables& t = *job.tables;
+  const int32_t dstWidth = static_cast<int32_t>(job.dstWidth / 100);
+  const BilinearAxis rows(job.originY, job.farY, job.dstHeight);
+  const size_t srcStride = static_cast<size_t>(job.srcWidth) * 4;
+  const __m128i zero = _mm_setzero_si128();
+  const auto* weights = reinterpret_cast<const __m128i*>(t.columnWeight.data());
+  for (int32_t r = job.firstRow; r < job.endRow; ++r) {
+    int32_t sy = 0;
+    uint8_t fy = 0;
+    rows.at(r, sy, fy);
+    uint8_t* row = job.dst + static_cast<size_t>(r) * dstWidth * 4;
+    clearOutsideColumns(row, dstWidth, job.firstColumn, job.endColumn);
+    const uint8_t* row0 = job.src + static_cast<size_t>(sy) * srcStride;
+    const uint8_t* row1 = row0 + srcStride;
+    const __m128i wy = _mm_set_epi16(fy, fy, fy, fy, static_cast<int16_t>(256 - fy), static_cast<int16_t>(256 - fy),
+                                     static_cast<int16_t>(256 - fy), static_cast<int16_t>(256 - fy));
+    for (int32_t j = job.firstColumn; j < job.endColumn; ++j) {
+      const int32_t offset = t.columnSource[j];
+      const __m128i ab = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + offset)), zero);
+      const __m128i cd = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + offset)), zero);
+      const __m128i wx = _mm_loadu_si128(weights + j);
+      const __m128i top = _mm_mullo_epi16(ab, wx);     // a (256 - fx) | b fx
+      const __m128i bottom = _mm_mullo_epi16(cd, wx);  // c (256 - fx) | d fx
+      __m128i sums = _mm_add_epi16(_mm_unpacklo_epi64(top, bottom), _mm_unpackhi_epi64(top, bottom));
+      sums = _mm_mullo_epi16(_mm_srli_epi16(sums, 8), wy);
+      const __m128i value = _mm_srli_epi16(_mm_add_epi16(sums, _mm_srli_si128(sums, 8)), 8);
+      const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(value, zero));
+      std::memcpy(row + static_cast<size_t>(j) * 4, &packed, 4);
+    }
+  }
+}
+
+// Job 41: factor x factor blocks averaged per channel, rounded down; halving goes
+// through the 2:1 row primitive.
+void boxRows(const ScaleJob& job) {
+  const int32_t n = job.factor;
+  const int32_t dstWidth = static_cast<int32_t>(job.dstWidth);
+  const size_t srcStride = static_cast<size_t>(job.srcWidth) * 4;
+  const uint32_t area = static_cast<uint32_t>(n) * static_cast<uint32_t>(n);
+  for (int32_t r = job.firstRow; r < job.endRow; ++r) {
+    uint8_t* out = job.dst + static_cast<size_t>(r) * dstWidth * 4;
+    const uint8_t* block = job.src + static_cast<size_t>(r) * n * srcStride;
+    if (n == 2 && job.primitives) {
+      job.primitives->halveRows(out, block, static_cast<size_t>(job.srcWidth), static_cast<size_t>(dstWidth));
+      continue;
+    }
+    for (int32_t x = 0; x < dstWidth; ++x) {
+      uint32_t sums[4] = {0, 0, 0, 0};
+      for (int32_t dy = 0; dy < n; ++dy) {
+        const uint8_t* p = block + dy * srcStride + static_cast<size_t>(x) * n * 4;
+        for (int32_t dx = 0; dx < n; ++dx) {
+          for (int ch = 0; ch < 4; ++ch) sums[ch] += p[dx * 4 + ch];
+        }
+      }
+      for (int ch = 0; ch < 4; ++ch) out[x * 4 + ch] = static_cast<uint8_t>(sums[ch] / area);
+    }
+  }
+}
+
+}  // namespace
+
+const uint8_t* bilinearWeightCurve() {
+  static const WeightCurve curve;
+  return curve.values;
+}
+
+void bilinearPositions(int64_t origin, int64_t far, int64_t dstHundredths, int32_t count, int32_t* whole,
+                       uint8_t* fraction) {
+  const BilinearAxis axis(origin, far, dstHundredths);
+  for (int32_t i = 0; i < count; ++i) axis.at(i, whole[i], fraction[i]);
+}
+
+void runScaleJob(const ScaleJob& job) {
+  switch (job.kind) {
+    case kJobNearestRows: nearestRows(job); break;
+    case kJobBilinearRows: bilinearRows(job); break;
+    case kJobBoxDownscaleRows: boxRows(job); break;
+    default: break;
+  }
+}
+
+void scaleNearest(ScaleContext& context, uint8_t* dst, const uint8_t* src, int32_t x0, int32_t y0, int32_t x1,
+                  int32_t y1, int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight) {
+  if (dstWidth <= 0 || dstHeight <= 0) return;
+  ScaleTables& t = *context.tables;
+  ensureSize(t.columnSource, dstWidth);
+  ensureSize(t.rowSource, dstHeight);
+  const int64_t stepX = (static_cast<int64_t>(x1) - x0 + 1) * 65536 / dstWidth;
+  const int64_t stepY = (static_cast<int64_t>(y1) - y0 + 1) * 65536 / dstHeight;
+  for (int32_t i = 0; i < dstWidth; ++i) t.columnSource[i] = static_cast<int32_t>(x0 + ((i * stepX) >> 16));
+  for (int32_t i = 0; i < dstHeight; ++i) t.rowSource[i] = static_cast<int32_t>(y0 + ((i * stepY) >> 16));
+
+  int32_t firstRow = 0, endRow = 0, firstColumn = 0, endColumn = 0;
+  validRange(t.rowSource.data(), dstHeight, srcHeight, firstRow, endRow);
+  validRange(t.columnSource.data(), dstWidth, srcWidth, firstColumn, endColumn);
+  clearRows(dst, dstWidth, 0, firstRow);
+  clearRows(dst, dstWidth, endRow, dstHeight);
+
+  ScaleJob job;
+  job.kind = kJobNearestRows;
+  job.firstColumn = firstColumn;
+  job.endColumn = endColumn;
+  job.srcWidth = srcWidth;
+  job.srcHeight = srcHeight;
+  job.dstWidth = dstWidth;
+  job.dstHeight = dstHeight;
+  job.dst = dst;
+  job.src = src;
+  job.tables = &t;
+  dispatchRows(context, job, firstRow, endRow, dstWidth);
+}
+
+void scaleBilinear(ScaleContext& context, uint8_t* dst, const uint8_t* src, int64_t x0, int64_t y0, int64_t x1,
+                   int64_t y1, int32_t srcWidth, int32_t srcHeight, int64_t dstWidthHundredths,
+                   int64_t dstHeightHundredths) {
+  const int32_t dstWidth = static_cast<int32_t>(dstWidthHundredths / 100);
+  const int32_t dstHeight = static_cast<int32_t>(dstHeightHundredths / 100);
+  if (dstWidth <= 0 || dstHeight <= 0) return;
+  ScaleTables& t = *context.tables;
+  ensureSize(t.columnSource, dstWidth);
+  ensureSize(t.columnFraction, dstWidth);
+  ensureSize(t.rowSource, dstHeight);
+  ensureSize(t.rowFraction, dstHeight);
+  bilinearPositions(x0, x1, dstWidthHundredths, dstWidth, t.columnSource.data(), t.columnFraction.data());
+  bilinearPositions(y0, y1, dstHeightHundredths, dstHeight, t.rowSource.data(), t.rowFraction.data());
+
+  int32_t firstRow = 0, endRow = 0, firstColumn = 0, endColumn = 0;
+  validRange(t.rowSource.data(), dstHeight, srcHeight, firstRow, endRow);
+  validRange(t.columnSource.data(), dstWidth, srcWidth, firstColumn, endColumn);
+  clearRows(dst, dstWidth, 0, firstRow);
+  clearRows(dst, dstWidth, endRow, dstHeight);
+
+  const size_t srcStride = static_cast<size_t>(srcWidth) * 4;
+  for (int32_t r = firstRow; r < endRow; ++r) {
+    uint8_t* row = dst + static_cast<size_t>(r) * dstWidth * 4;
+    clearOutsideColumns(row, dstWidth, firstColumn, endColumn);
+    const uint8_t* row0 = src + static_cast<size_t>(t.rowSource[r]) * srcStride;
+    const unsigned fy = t.rowFraction[r];
+    for (int32_t j = firstColumn; j < endColumn; ++j) {
+      bilinearPixel(row + static_cast<size_t>(j) * 4, row0 + static_cast<size_t>(t.columnSource[j]) * 4,
+                    row0 + srcStride + static_cast<size_t>(t.columnSource[j]) * 4, t.columnFraction[j], fy);
+    }
+  }
+}
+
+void scaleBilinearThreaded(ScaleContext& context, uint8_t* dst, const uint8_t* src, int64_t x0, int64_t y0,
+                           int64_t x1, int64_t y1, int32_t srcWidth, int32_t srcHeight, int64_t dstWidthHundredths,
+                           int64_t dstHeightHundredths) {
+  const int32_t dstWidth = static_cast<int32_t>(dstWidthHundredths / 100);
+  const int32_t dstHeight = static_cast<int32_t>(dstHeightHundredths / 100);
+  if (dstWidth <= 0 || dstHeight <= 0) return;
+  ScaleTables& t = *context.tables;
+  ensureSize(t.columnSource, dstWidth);
+  ensureSize(t.columnFraction, dstWidth);
+  ensureSize(t.rowSource, dstHeight);
+  ensureSize(t.rowFraction, dstHeight);
+  if (t.columnWeight.size() < static_cast<size_t>(dstWidth) * 8) {
+    t.columnWeight.resize(std::max<size_t>(static_cast<size_t>(dstWidth), kScaleTableSize) * 8);
+  }
+  bilinearPositions(x0, x1, dstWidthHundredths, dstWidth, t.columnSource.data(), t.columnFraction.data());
+  bilinearPositions(y0, y1, dstHeightHundredths, dstHeight, t.rowSource.data(), t.rowFraction.data());
+
+  int32_t firstRow = 0, endRow = 0, firstColumn = 0, endColumn = 0;
+  validRange(t.rowSource.data(), dstHeight, srcHeight, firstRow, endRow);
+  validRange(t.columnSource.data(), dstWidth, srcWidth, firstColumn, endColumn);
+  if (firstRow >= endRow || firstColumn >= endColumn) {
+    clearRows(dst, dstWidth, 0, dstHeight);
+    return;
+  }
+  clearRows(dst, dstWidth, 0, firstRow);
+  clearRows(dst, dstWidth, endRow, dstHeight);
+  for (int32_t j = firstColumn; j < endColumn; ++j) {
+    const uint16_t w = t.columnFraction[j];
+    for (int lane = 0; lane < 4; ++lane) {
+      t.columnWeight[static_cast<size_t>(j) * 8 + lane] = static_cast<uint16_t>(256 - w);
+      t.columnWeight[static_cast<size_t>(j) * 8 + 4 + lane] = w;
+    }
+    t.columnSource[j] *= 4;  // byte offsets from here on
+  }
+
+  ScaleJob job;
+  job.kind = kJobBilinearRows;
+  job.firstColumn = firstColumn;
+  job.endColumn = endColumn;
+  job.originX = x0;
+  job.originY = y0;
+  job.farX = x1;
+  job.farY = y1;
+  job.srcWidth = srcWidth;
+  job.srcHeight = srcHeight;
+  job.dstWidth = dstWidthHundredths;
+  job.dstHeight = dstHeightHundredths;
+  job.dst = dst;
+  job.src = src;
+  job.tables = &t;
+  dispatchRows(context, job, firstRow, endRow, dstWidth);
+}
+
+void scaleBoxDown(ScaleContext& context, uint8_t* dst, const uint8_t* src, int32_t srcWidth, int32_t srcHeight,
+                  int32_t dstWidth, int32_t dstHeight) {
+  if (dstWidth <= 0 || dstHeight <= 0) return;
+  const int32_t factor = srcWidth / dstWidth;
+  // Rows whose block would reach below the source have nothing to average.
+  const int32_t rows = factor > 0 ? std::min(dstHeight, srcHeight / factor) : 0;
+  clearRows(dst, dstWidth, rows, dstHeight);
+  if (factor <= 0) return;
+  ScaleJob job;
+  job.kind = kJobBoxDownscaleRows;
+  job.factor = factor;
+  job.primitives = context.primitives;
+  job.srcWidth = srcWidth;
+  job.srcHeight = srcHeight;
+  job.dstWidth = dstWidth;
+  job.dstHeight = dstHeight;
+  job.dst = dst;
+  job.src = src;
+  job.tables = context.tables;
+  dispatchRows(context, job, 0, rows, dstWidth);
+}
+
+}  // namespace tamsel
