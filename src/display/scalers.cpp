@@ -75,6 +75,7 @@ void runScalePart(const WorkerJob& part) {
   ScaleJob job = *static_cast<const ScaleJob*>(part.context);
   job.firstRow = part.firstRow;
   job.endRow = part.endRow;
+  if (job.rowCache) job.rowCache += static_cast<size_t>(part.workerIndex) * job.rowCacheStride;
   runScaleJob(job);
 }
 
@@ -121,38 +122,91 @@ inline void bilinearPixel(uint8_t* out, const uint8_t* a, const uint8_t* c, unsi
   }
 }
 
-// Job 21: the rows' positions are computed here, the columns come as byte offsets
-// and four-lane weights; sixteen-bit lanes hold every intermediate exactly.
+// One source row filtered horizontally for columns first..end - 1, per channel:
+//   h = (a (256 - fx) + b fx) >> 8, computed as (a 256 + (b - a) fx) >> 8
+// in sixteen-bit lanes: the sum is always 0..65280, so the lanes' wrap-around
+// leaves it exact. Two columns per step.
+void horizontalPass(const uint8_t* srcRow, const int32_t* offsets, const uint16_t* weights, int32_t first, int32_t end,
+                    uint16_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t j = first;
+  for (; j + 2 <= end; j += 2) {
+    const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(srcRow + offsets[j]));
+    const __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(srcRow + offsets[j + 1]));
+    // a_j a_k b_j b_k
+    const __m128i pq = _mm_shuffle_epi32(_mm_unpacklo_epi64(p, q), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i a = _mm_unpacklo_epi8(pq, zero);
+    const __m128i b = _mm_unpackhi_epi8(pq, zero);
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + static_cast<size_t>(j) * 4));
+    const __m128i h = _mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), w));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<size_t>(j) * 4), _mm_srli_epi16(h, 8));
+  }
+  for (; j < end; ++j) {
+    const uint8_t* a = srcRow + offsets[j];
+    const unsigned fx = weights[static_cast<size_t>(j) * 4];
+    for (int ch = 0; ch < 4; ++ch) out[j * 4 + ch] = static_cast<uint16_t>((a[ch] * (256 - fx) + a[ch + 4] * fx) >> 8);
+  }
+}
+
+// Two horizontally filtered rows blended vertically: value = (h0 (256 - fy) + h1 fy) >> 8,
+// as h0 256 + (h1 - h0) fy in sixteen-bit lanes (again never beyond 65280). Four
+// columns per step.
+void verticalPass(const uint16_t* h0, const uint16_t* h1, unsigned fy, int32_t first, int32_t end, uint8_t* row) {
+  const __m128i w = _mm_set1_epi16(static_cast<int16_t>(fy));
+  int32_t j = first;
+  for (; j + 4 <= end; j += 4) {
+    const size_t at = static_cast<size_t>(j) * 4;
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + at));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + at + 8));
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + at));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + at + 8));
+    const __m128i v0 = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a0, 8), _mm_mullo_epi16(_mm_sub_epi16(b0, a0), w)), 8);
+    const __m128i v1 = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a1, 8), _mm_mullo_epi16(_mm_sub_epi16(b1, a1), w)), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at), _mm_packus_epi16(v0, v1));
+  }
+  for (; j < end; ++j) {
+    for (int ch = 0; ch < 4; ++ch) {
+      const size_t at = static_cast<size_t>(j) * 4 + ch;
+      row[at] = static_cast<uint8_t>((h0[at] * (256 - fy) + h1[at] * fy) >> 8);
+    }
+  }
+}
+
+// Job 21: the rows' positions are computed here; the columns come as byte offsets
+// and four-lane weights. Each source row is filtered horizontally once into the
+// part's row cache and serves every destination row that samples it.
 void bilinearRows(const ScaleJob& job) {
   const ScaleTables& t = *job.tables;
   const int32_t dstWidth = static_cast<int32_t>(job.dstWidth / 100);
   const BilinearAxis rows(job.originY, job.farY, job.dstHeight);
   const size_t srcStride = static_cast<size_t>(job.srcWidth) * 4;
-  const __m128i zero = _mm_setzero_si128();
-  const auto* weights = reinterpret_cast<const __m128i*>(t.columnWeight.data());
+  uint16_t* upper = job.rowCache;
+  uint16_t* lower = job.rowCache + static_cast<size_t>(dstWidth) * 4;
+  int64_t upperRow = INT64_MIN, lowerRow = INT64_MIN;
+  const auto filter = [&](int64_t sy, uint16_t* out) {
+    horizontalPass(job.src + static_cast<size_t>(sy) * srcStride, t.columnSource.data(), t.columnWeight.data(),
+                   job.firstColumn, job.endColumn, out);
+  };
   for (int32_t r = job.firstRow; r < job.endRow; ++r) {
     int32_t sy = 0;
     uint8_t fy = 0;
     rows.at(r, sy, fy);
     uint8_t* row = job.dst + static_cast<size_t>(r) * dstWidth * 4;
     clearOutsideColumns(row, dstWidth, job.firstColumn, job.endColumn);
-    const uint8_t* row0 = job.src + static_cast<size_t>(sy) * srcStride;
-    const uint8_t* row1 = row0 + srcStride;
-    const __m128i wy = _mm_set_epi16(fy, fy, fy, fy, static_cast<int16_t>(256 - fy), static_cast<int16_t>(256 - fy),
-                                     static_cast<int16_t>(256 - fy), static_cast<int16_t>(256 - fy));
-    for (int32_t j = job.firstColumn; j < job.endColumn; ++j) {
-      const int32_t offset = t.columnSource[j];
-      const __m128i ab = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + offset)), zero);
-      const __m128i cd = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + offset)), zero);
-      const __m128i wx = _mm_loadu_si128(weights + j);
-      const __m128i top = _mm_mullo_epi16(ab, wx);     // a (256 - fx) | b fx
-      const __m128i bottom = _mm_mullo_epi16(cd, wx);  // c (256 - fx) | d fx
-      __m128i sums = _mm_add_epi16(_mm_unpacklo_epi64(top, bottom), _mm_unpackhi_epi64(top, bottom));
-      sums = _mm_mullo_epi16(_mm_srli_epi16(sums, 8), wy);
-      const __m128i value = _mm_srli_epi16(_mm_add_epi16(sums, _mm_srli_si128(sums, 8)), 8);
-      const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(value, zero));
-      std::memcpy(row + static_cast<size_t>(j) * 4, &packed, 4);
+    if (upperRow != sy) {
+      if (lowerRow == sy) {
+        std::swap(upper, lower);
+        std::swap(upperRow, lowerRow);
+      } else {
+        filter(sy, upper);
+        upperRow = sy;
+      }
     }
+    if (lowerRow != sy + 1) {
+      filter(sy + 1, lower);
+      lowerRow = sy + 1;
+    }
+    verticalPass(upper, lower, fy, job.firstColumn, job.endColumn, row);
   }
 }
 
@@ -280,9 +334,13 @@ void scaleBilinearThreaded(ScaleContext& context, uint8_t* dst, const uint8_t* s
   ensureSize(t.columnFraction, dstWidth);
   ensureSize(t.rowSource, dstHeight);
   ensureSize(t.rowFraction, dstHeight);
-  if (t.columnWeight.size() < static_cast<size_t>(dstWidth) * 8) {
-    t.columnWeight.resize(std::max<size_t>(static_cast<size_t>(dstWidth), kScaleTableSize) * 8);
+  if (t.columnWeight.size() < static_cast<size_t>(dstWidth) * 4) {
+    t.columnWeight.resize(std::max<size_t>(static_cast<size_t>(dstWidth), kScaleTableSize) * 4);
   }
+  // Two filtered rows per part.
+  const size_t cacheStride = static_cast<size_t>(dstWidth) * 4 * 2;
+  const size_t parts = context.pool ? static_cast<size_t>(std::max(context.pool->workerCount, 1)) : 1;
+  if (t.rowCache.size() < cacheStride * parts) t.rowCache.resize(cacheStride * parts);
   bilinearPositions(x0, x1, dstWidthHundredths, dstWidth, t.columnSource.data(), t.columnFraction.data());
   bilinearPositions(y0, y1, dstHeightHundredths, dstHeight, t.rowSource.data(), t.rowFraction.data());
 
@@ -296,11 +354,7 @@ void scaleBilinearThreaded(ScaleContext& context, uint8_t* dst, const uint8_t* s
   clearRows(dst, dstWidth, 0, firstRow);
   clearRows(dst, dstWidth, endRow, dstHeight);
   for (int32_t j = firstColumn; j < endColumn; ++j) {
-    const uint16_t w = t.columnFraction[j];
-    for (int lane = 0; lane < 4; ++lane) {
-      t.columnWeight[static_cast<size_t>(j) * 8 + lane] = static_cast<uint16_t>(256 - w);
-      t.columnWeight[static_cast<size_t>(j) * 8 + 4 + lane] = w;
-    }
+    for (int lane = 0; lane < 4; ++lane) t.columnWeight[static_cast<size_t>(j) * 4 + lane] = t.columnFraction[j];
     t.columnSource[j] *= 4;  // byte offsets from here on
   }
 
@@ -319,6 +373,8 @@ void scaleBilinearThreaded(ScaleContext& context, uint8_t* dst, const uint8_t* s
   job.dst = dst;
   job.src = src;
   job.tables = &t;
+  job.rowCache = t.rowCache.data();
+  job.rowCacheStride = cacheStride;
   dispatchRows(context, job, firstRow, endRow, dstWidth);
 }
 

@@ -31,7 +31,8 @@ struct ScaleTables {
   std::vector<int32_t> rowSource;     // source row
   std::vector<uint8_t> columnFraction;
   std::vector<uint8_t> rowFraction;
-  std::vector<uint16_t> columnWeight;  // threaded bilinear: 256 - w four times, then w four times
+  std::vector<uint16_t> columnWeight;  // threaded bilinear: the column's weight in four lanes
+  std::vector<uint16_t> rowCache;      // threaded bilinear: two filtered rows per worker
 };
 
 // One scaling operation's rows firstRow..endRow - 1 (job kinds kJobNearestRows,
@@ -49,6 +50,8 @@ struct ScaleJob {
   const ScaleTables* tables = nullptr;
   int32_t factor = 0;                      // box reduction: source pixels per destination pixel
   const PrimitiveTable* primitives = nullptr;  // box reduction by 2: the 2:1 row primitive
+  uint16_t* rowCache = nullptr;                // bilinear rows: this part's two filtered rows
+  size_t rowCacheStride = 0;                   // elements per part
 };
 
 struct ScaleContext {

@@ -83,6 +83,17 @@ bool start(Platform& p, std::string& error) {
     error = SDL_GetError();
     return false;
   }
+  // Without a desktop SDL falls back to drivers that draw nowhere; the engine then
+  // has no display (the headless backend is the way to run without one) unless the
+  // user named such a driver on purpose.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      !(requested && SDL_strcasecmp(requested, driver) == 0)) {
+    error = "no desktop to open windows on";
+    SDL_Quit();
+    return false;
+  }
   auto* d = new SdlData();
   p.backendData = d;
   // A machine without joystick support still runs games.
@@ -503,8 +514,9 @@ bool enterFullScreen(Platform& p, int index, int monitor, const DisplayModeInfo*
   }
   int oldX = 0, oldY = 0;
   SDL_GetWindowPosition(w, &oldX, &oldY);
-  // Full screen happens on the monitor that holds the window.
-  SDL_SetWindowPosition(w, bounds.x, bounds.y);
+  // Full screen happens on the monitor that holds the window. Moving a window that
+  // is there already would race with the switch on X11, so only a stray one moves.
+  if (SDL_GetWindowDisplayIndex(w) != monitor) SDL_SetWindowPosition(w, bounds.x, bounds.y);
   Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (mode) {
     SDL_DisplayMode wanted{};

@@ -1,0 +1,92 @@
+// Real windows on the SDL backend. CTest runs these under a private X server
+// (xvfb-run); without one they are skipped.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "app/frame.h"
+#include "app/input.h"
+#include "app/input_messages.h"
+#include "display/presenter.h"
+#include "display/windows.h"
+#include "platform/sdl/sdl_backend.h"
+#include "support/test_support.h"
+
+namespace tamsel::test {
+namespace {
+
+class SdlWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    rt = createRuntime(sdlBackend(), folder.path(), error);
+    if (!rt) GTEST_SKIP() << "no X server for real windows (" << error << "); run under xvfb-run";
+    rt->app.desktop = rt->platform.backend->desktopInfo(rt->platform);
+    rt->settings.resizableWindow = true;
+    DisplayWindow& main = rt->display.windows[0];
+    main.width = main.clientWidth = 320;
+    main.height = main.clientHeight = 240;
+    buildInputTransitionTable(*rt);
+    ASSERT_EQ(createMainWindow(*rt), 0);
+    showMainWindow(*rt);
+  }
+
+  // Handles events until `done` holds or two seconds have passed.
+  bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+      handlePendingWindowEvents(*rt);
+      if (done()) return true;
+      platformSleep(rt->platform, 10);
+    }
+    return done();
+  }
+
+  bool clientIs(int width, int height) {
+    int w = 0, h = 0;
+    return rt->platform.backend->clientSize(rt->platform, 0, w, h) && w == width && h == height;
+  }
+
+  void presentSomething() {
+    std::vector<uint8_t> pixels(320 * 4 * 241 + 4, 0x7F);
+    presentLayer(*rt, 0, PixelView{pixels.data(), 320, 240, 320 * 4, 0, 0});
+  }
+
+  TempFolder folder;
+  std::unique_ptr<Runtime> rt;
+};
+
+TEST_F(SdlWindowTest, OpensAtTheGameSizeAndPresents) {
+  EXPECT_TRUE(waitFor([&] { return clientIs(320, 240); }));
+  EXPECT_TRUE(rt->display.windows[0].hasPlatformWindow);
+  presentSomething();
+}
+
+TEST_F(SdlWindowTest, AResizedWindowKeepsTheGamesAspect) {
+  rt->platform.backend->setClientSize(rt->platform, 0, 640, 400);
+  EXPECT_TRUE(waitFor([&] { return rt->display.presentWidth == 533 && rt->display.presentHeight == 400; }))
+      << rt->display.presentWidth << " x " << rt->display.presentHeight;
+  EXPECT_TRUE(waitFor([&] { return clientIs(533, 400); }));
+  presentSomething();
+}
+
+TEST_F(SdlWindowTest, FullScreenAndBack) {
+  ASSERT_TRUE(waitFor([&] { return clientIs(320, 240); }));
+  ASSERT_EQ(setScreenMode(*rt, 1), 1);
+  ASSERT_TRUE(rt->display.fullScreen) << "the X server refused full screen";
+  const int width = rt->display.targetWidth, height = rt->display.targetHeight;
+  EXPECT_TRUE(waitFor([&] { return clientIs(width, height); })) << width << " x " << height;
+  presentSomething();
+  EXPECT_GT(rt->display.letterboxX, 0);
+
+  ASSERT_EQ(setScreenMode(*rt, 0), 1);
+  EXPECT_FALSE(rt->display.fullScreen);
+  // The frame settles for a few frames before the window size counts again.
+  for (int i = 0; i < 25; ++i) countDownWindowTimers(*rt);
+  EXPECT_TRUE(waitFor([&] { return clientIs(320, 240); }));
+  EXPECT_EQ(rt->display.presentWidth, 320);
+}
+
+}  // namespace
+}  // namespace tamsel::test
