@@ -1,0 +1,47 @@
+#include "graphics/image_decode.h"
+
+#include "resource/error_report.h"
+
+namespace tamsel {
+
+bool checkImageSize(Runtime& rt, int64_t width, int64_t height, std::string_view name) {
+  if (width >= 1 && width <= kMaxImageSide && height >= 1 && height <= kMaxImageSide) return true;
+  reportAt(rt, kImageTooLarge, true, name);
+  return false;
+}
+
+int decodeImage(Runtime& rt, ImageTarget& image, MediaKind kind, const uint8_t* data, size_t size,
+                std::string_view name) {
+  image.useAlpha = 0;
+  int result = kDecodeFailed;
+  uint32_t failureCode = kImageUnreadable;
+  switch (kind) {
+    case MediaKind::Bmp:
+      result = decodeBmp(rt, image, data, size, name);
+      break;
+    case MediaKind::Png:
+      result = decodePng(rt, image, data, size, name);
+      break;
+    case MediaKind::Jpeg:
+      result = decodeJpeg(rt, image, data, size, name);
+      failureCode = kJpegFailed;
+      break;
+    case MediaKind::Gif:
+      result = decodeGif(rt, image, data, size, name);
+      failureCode = kGifFailed;
+      break;
+    case MediaKind::Psd:
+      // Refused whatever it holds; its size fields are not needed for that.
+      reportAt(rt, kPsdRefused, true, name);
+      return -1;
+    default:
+      reportAt(rt, kImageNotAnImage, true, name);
+      return -1;
+  }
+  if (result == kDecodeFailed) reportAt(rt, failureCode, true, name);
+  if (result != kDecodeOk) return -1;
+  rewriteTransparentPixels(image);
+  return 0;
+}
+
+}  // namespace tamsel

@@ -1,0 +1,54 @@
+#pragma once
+// Decoding image files held in memory into the layer pixel format. BMP and GIF
+// are decoded here; PNG and JPEG through their libraries, from memory. PSD files
+// are recognised and refused.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "graphics/image_buffer.h"
+#include "resource/file_image.h"
+
+namespace tamsel {
+
+struct Runtime;
+
+// Results of the single-format decoders.
+constexpr int kDecodeOk = 0;
+constexpr int kDecodeFailed = -1;    // damaged data, nothing reported yet: the caller reports it
+constexpr int kDecodeReported = -2;  // failed and already reported (size, allocation, BMP checks)
+
+// Message codes of image loading.
+constexpr uint32_t kImageNotAnImage = 100030;       // the name's extension is no image format
+constexpr uint32_t kBmpBadSignature = 100070;
+constexpr uint32_t kBmpBadDataOffset = 100080;
+constexpr uint32_t kBmpCompressed = 100090;
+constexpr uint32_t kImageTooLarge = 100091;         // a side above 8192 (or zero)
+constexpr uint32_t kBmpTopDown = 100092;
+constexpr uint32_t kImageUnreadable = 104010;       // damaged BMP or PNG data
+constexpr uint32_t kJpegFailed = 100210;
+constexpr uint32_t kGifFailed = 100215;
+constexpr uint32_t kPsdRefused = 100220;
+
+// Each decoder sets width and height, allocates the buffer, fills every image
+// pixel (BMP files with unsupported bit counts and the part of a GIF screen not
+// covered by its first image are cleared to 0) and sets useAlpha where the format
+// carries alpha. They never read outside [data, data + size).
+int decodeBmp(Runtime& rt, ImageTarget& image, const uint8_t* data, size_t size, std::string_view name);
+int decodeGif(Runtime& rt, ImageTarget& image, const uint8_t* data, size_t size, std::string_view name);
+int decodePng(Runtime& rt, ImageTarget& image, const uint8_t* data, size_t size, std::string_view name);
+int decodeJpeg(Runtime& rt, ImageTarget& image, const uint8_t* data, size_t size, std::string_view name);
+
+// Decodes a file of the given kind: useAlpha := 0, the format's decoder, then every
+// alpha-0 pixel becomes kTransparentPixel. Every failure is reported once (100030
+// for kinds that are no image, 100220 for PSD, 100210 for JPEG, 100215 for GIF,
+// 104010 for damaged BMP and PNG data, or the decoder's own code). 0 or -1.
+int decodeImage(Runtime& rt, ImageTarget& image, MediaKind kind, const uint8_t* data, size_t size,
+                std::string_view name);
+
+// Tells whether the decoder's size check passes: both sides in 1..8192, else
+// reports 100091 with the file name.
+bool checkImageSize(Runtime& rt, int64_t width, int64_t height, std::string_view name);
+
+}  // namespace tamsel
