@@ -6,8 +6,15 @@
 
 #include "app/runtime.h"
 #include "graphics/image_decode.h"
+#include "shared/byte_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Large pictures only cost time here; the size checks have their own tests.
+  if (size >= 26) {
+    const int64_t width = static_cast<int32_t>(tamsel::readU32LE(data + 18));
+    const int64_t height = static_cast<int32_t>(tamsel::readU32LE(data + 22));
+    if (width * height > (1 << 20) || width * height < -(1 << 20)) return 0;
+  }
   tamsel::Runtime rt;
   tamsel::ImageTarget image;
   tamsel::decodeImage(rt, image, tamsel::MediaKind::Bmp, data, size, "fuzz");

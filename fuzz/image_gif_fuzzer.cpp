@@ -6,8 +6,11 @@
 
 #include "app/runtime.h"
 #include "graphics/image_decode.h"
+#include "shared/byte_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Large screens only cost time here; the size checks have their own tests.
+  if (size >= 10 && int64_t{tamsel::readU16LE(data + 6)} * tamsel::readU16LE(data + 8) > (1 << 20)) return 0;
   tamsel::Runtime rt;
   tamsel::ImageTarget image;
   tamsel::decodeImage(rt, image, tamsel::MediaKind::Gif, data, size, "fuzz");

@@ -18,7 +18,10 @@ const char kLicenceNotice[] =
     "・zlib\n"
     "  Copyright (C) 1995-2022 Jean-loup Gailly and Mark Adler. zlib License.\n"
     "・libpng\n"
-    "  Copyright (c) 1995-2023 The PNG Reference Library Authors. PNG Reference Library License version 2.\n";
+    "  Copyright (c) 1995-2023 The PNG Reference Library Authors. PNG Reference Library License version 2.\n"
+    "・libjpeg-turbo\n"
+    "  Copyright (C) 2009-2023 D. R. Commander and others. IJG License, Modified BSD License.\n"
+    "  This software is based in part on the work of the Independent JPEG Group.\n";
 
 struct BuiltinEntry {
   uint32_t code;
