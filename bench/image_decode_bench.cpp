@@ -1,0 +1,132 @@
+// Decoding a 1280 x 720 RGBA PNG and a 1280 x 720 JPEG from memory into a layer
+// buffer, next to the libraries decoding the same files on their own (PNG as RGBA
+// rows, JPEG as RGB rows, into a buffer allocated, not cleared, for each image).
+
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "app/runtime.h"
+#include "graphics/image_decode.h"
+#include "graphics/image_writer.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1280;
+constexpr int32_t kHeight = 720;
+
+// A picture that compresses like a game image: smooth shapes, some noise, an
+// alpha edge.
+std::vector<uint8_t> scene() {
+  std::vector<uint8_t> pixels(tamsel::pixelBufferBytes(kWidth, kHeight));
+  std::mt19937 random(5);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      uint8_t* p = pixels.data() + (static_cast<size_t>(y) * kWidth + x) * 4;
+      const double d = std::hypot(x - 640.0, y - 360.0);
+      p[0] = static_cast<uint8_t>(128 + 100 * std::sin(d / 40) + random() % 8);
+      p[1] = static_cast<uint8_t>(x * 255 / kWidth);
+      p[2] = static_cast<uint8_t>(y * 255 / kHeight);
+      p[3] = d < 300 ? 255 : d < 340 ? static_cast<uint8_t>((340 - d) * 6) : 0;
+    }
+  }
+  return pixels;
+}
+
+const std::vector<uint8_t>& pngFile() {
+  static const std::vector<uint8_t> file = [] {
+    std::vector<uint8_t> out;
+    tamsel::encodePng(scene().data(), kWidth, kHeight, false, 6, out);
+    return out;
+  }();
+  return file;
+}
+
+const std::vector<uint8_t>& jpegFile() {
+  static const std::vector<uint8_t> file = [] {
+    std::vector<uint8_t> out;
+    tamsel::encodeJpeg(scene().data(), kWidth, kHeight, 90, out);
+    return out;
+  }();
+  return file;
+}
+
+void decodeIntoLayer(benchmark::State& state, tamsel::MediaKind kind, const std::vector<uint8_t>& file) {
+  tamsel::Runtime rt;
+  for (auto _ : state) {
+    tamsel::ImageTarget image;
+    if (tamsel::decodeImage(rt, image, kind, file.data(), file.size(), "bench") != 0) {
+      state.SkipWithError("decoding failed");
+      break;
+    }
+    benchmark::DoNotOptimize(image.pixels);
+  }
+  state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+
+void BM_PngIntoLayer(benchmark::State& state) { decodeIntoLayer(state, tamsel::MediaKind::Png, pngFile()); }
+void BM_JpegIntoLayer(benchmark::State& state) { decodeIntoLayer(state, tamsel::MediaKind::Jpeg, jpegFile()); }
+
+struct MemoryReader {
+  const uint8_t* data;
+  size_t position;
+};
+
+void readPngBytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+  std::memcpy(out, reader->data + reader->position, count);
+  reader->position += count;
+}
+
+void BM_BareLibpng(benchmark::State& state) {
+  const std::vector<uint8_t>& file = pngFile();
+  for (auto _ : state) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    MemoryReader reader{file.data(), 0};
+    png_set_read_fn(png, &reader, readPngBytes);
+    png_read_info(png, info);
+    const size_t stride = png_get_rowbytes(png, info);
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[stride * kHeight]);
+    for (int32_t y = 0; y < kHeight; ++y) png_read_row(png, pixels.get() + y * stride, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    benchmark::DoNotOptimize(pixels.get());
+  }
+}
+
+void BM_BareLibjpeg(benchmark::State& state) {
+  const std::vector<uint8_t>& file = jpegFile();
+  for (auto _ : state) {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, file.data(), file.size());
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+    const size_t stride = static_cast<size_t>(info.output_width) * info.output_components;
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[stride * info.output_height]);
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = pixels.get() + info.output_scanline * stride;
+      jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    benchmark::DoNotOptimize(pixels.get());
+  }
+}
+
+BENCHMARK(BM_BareLibpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngIntoLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLibjpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegIntoLayer)->Unit(benchmark::kMillisecond);
+
+}  // namespace
