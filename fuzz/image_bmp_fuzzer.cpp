@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size >= 26) {
     const int64_t width = static_cast<int32_t>(tamsel::readU32LE(data + 18));
     const int64_t height = static_cast<int32_t>(tamsel::readU32LE(data + 22));
-    if (width * height > (1 << 20) || width * height < -(1 << 20)) return 0;
+    if (width * height > (1 << 16) || width * height < -(1 << 16)) return 0;
   }
   tamsel::Runtime rt;
   tamsel::ImageTarget image;

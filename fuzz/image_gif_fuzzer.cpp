@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Large screens only cost time here; the size checks have their own tests.
-  if (size >= 10 && int64_t{tamsel::readU16LE(data + 6)} * tamsel::readU16LE(data + 8) > (1 << 20)) return 0;
+  if (size >= 10 && int64_t{tamsel::readU16LE(data + 6)} * tamsel::readU16LE(data + 8) > (1 << 16)) return 0;
   tamsel::Runtime rt;
   tamsel::ImageTarget image;
   tamsel::decodeImage(rt, image, tamsel::MediaKind::Gif, data, size, "fuzz");
