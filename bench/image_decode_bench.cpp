@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -62,12 +63,14 @@ const std::vector<uint8_t>& jpegFile() {
 void decodeIntoLayer(benchmark::State& state, tamsel::MediaKind kind, const std::vector<uint8_t>& file) {
   tamsel::Runtime rt;
   for (auto _ : state) {
-    tamsel::ImageTarget image;
-    if (tamsel::decodeImage(rt, image, kind, file.data(), file.size(), "bench") != 0) {
+    tamsel::Layer image;
+    const int result = tamsel::decodeImage(rt, image, kind, file.data(), file.size(), "bench");
+    benchmark::DoNotOptimize(image.pixels);
+    std::free(image.pixels);
+    if (result != 0) {
       state.SkipWithError("decoding failed");
       break;
     }
-    benchmark::DoNotOptimize(image.pixels);
   }
   state.counters["file_bytes"] = static_cast<double>(file.size());
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "app/runtime.h"
 #include "graphics/image_decode.h"
@@ -16,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (width * height > (1 << 16) || width * height < -(1 << 16)) return 0;
   }
   tamsel::Runtime rt;
-  tamsel::ImageTarget image;
+  tamsel::Layer image;
   tamsel::decodeImage(rt, image, tamsel::MediaKind::Bmp, data, size, "fuzz");
+  std::free(image.pixels);
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "app/runtime.h"
 #include "graphics/image_decode.h"
@@ -12,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Large screens only cost time here; the size checks have their own tests.
   if (size >= 10 && int64_t{tamsel::readU16LE(data + 6)} * tamsel::readU16LE(data + 8) > (1 << 16)) return 0;
   tamsel::Runtime rt;
-  tamsel::ImageTarget image;
+  tamsel::Layer image;
   tamsel::decodeImage(rt, image, tamsel::MediaKind::Gif, data, size, "fuzz");
+  std::free(image.pixels);
   return 0;
 }

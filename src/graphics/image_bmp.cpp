@@ -31,7 +31,7 @@ size_t bmpRowStride(uint32_t bits, size_t width) {
 
 }  // namespace
 
-int decodeBmp(Runtime& rt, ImageTarget& image, const uint8_t* data, size_t size, std::string_view name) {
+int decodeBmp(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name) {
   if (size < 2 || data[0] != 'B' || data[1] != 'M') {
     reportAt(rt, kBmpBadSignature, true, name);
     return kDecodeReported;
@@ -92,7 +92,7 @@ int decodeBmp(Runtime& rt, ImageTarget& image, const uint8_t* data, size_t size,
 
   for (int32_t k = 0; k < height; ++k) {
     const uint8_t* in = data + dataOffset + static_cast<size_t>(k) * stride;
-    uint8_t* out = image.row(height - 1 - k);
+    uint8_t* out = pixelRow(image, height - 1 - k);
     switch (bits) {
       case 1:
         for (int32_t x = 0; x < width; ++x) {

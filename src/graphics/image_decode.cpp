@@ -4,13 +4,31 @@
 
 namespace tamsel {
 
+bool allocateImagePixels(Runtime& rt, Layer& image, int32_t width, int32_t height, std::string_view name) {
+  image.width = width;
+  image.height = height;
+  image.pixels = allocatePixels(rt, image.pixels, width, height, name, true);
+  return image.pixels != nullptr;
+}
+
+void rewriteTransparentPixels(Layer& image) {
+  if (!image.pixels) return;
+  const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+  uint8_t* p = image.pixels;
+  for (size_t i = 0; i < count; ++i, p += 4) {
+    if (p[3] == 0) {
+      p[0] = p[1] = p[2] = 0x80;  // kTransparentPixel
+    }
+  }
+}
+
 bool checkImageSize(Runtime& rt, int64_t width, int64_t height, std::string_view name) {
   if (width >= 1 && width <= kMaxImageSide && height >= 1 && height <= kMaxImageSide) return true;
   reportAt(rt, kImageTooLarge, true, name);
   return false;
 }
 
-int decodeImage(Runtime& rt, ImageTarget& image, MediaKind kind, const uint8_t* data, size_t size,
+int decodeImage(Runtime& rt, Layer& image, MediaKind kind, const uint8_t* data, size_t size,
                 std::string_view name) {
   image.useAlpha = 0;
   int result = kDecodeFailed;

@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <string_view>
 
-#include "graphics/image_buffer.h"
+#include "graphics/layer.h"
 #include "resource/file_image.h"
 
 namespace tamsel {
 
 struct Runtime;
+
+// Images wider or higher than this are refused.
+constexpr int32_t kMaxImageSide = 8192;
 
 // Results of the single-format decoders.
 constexpr int kDecodeOk = 0;
@@ -31,21 +34,34 @@ constexpr uint32_t kJpegFailed = 100210;
 constexpr uint32_t kGifFailed = 100215;
 constexpr uint32_t kPsdRefused = 100220;
 
-// Each decoder sets width and height, allocates the buffer, fills every image
+// Each decoder sets width and height, allocates the buffer (allocatePixels; on a
+// failure `pixels` is left null, the old buffer released), fills every image
 // pixel (BMP files with unsupported bit counts and the part of a GIF screen not
 // covered by its first image are cleared to 0) and sets useAlpha where the format
 // carries alpha. They never read outside [data, data + size).
-int decodeBmp(Runtime& rt, ImageTarget& image, const uint8_t* data, size_t size, std::string_view name);
-int decodeGif(Runtime& rt, ImageTarget& image, const uint8_t* data, size_t size, std::string_view name);
-int decodePng(Runtime& rt, ImageTarget& image, const uint8_t* data, size_t size, std::string_view name);
-int decodeJpeg(Runtime& rt, ImageTarget& image, const uint8_t* data, size_t size, std::string_view name);
+int decodeBmp(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name);
+int decodeGif(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name);
+int decodePng(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name);
+int decodeJpeg(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name);
 
 // Decodes a file of the given kind: useAlpha := 0, the format's decoder, then every
 // alpha-0 pixel becomes kTransparentPixel. Every failure is reported once (100030
 // for kinds that are no image, 100220 for PSD, 100210 for JPEG, 100215 for GIF,
 // 104010 for damaged BMP and PNG data, or the decoder's own code). 0 or -1.
-int decodeImage(Runtime& rt, ImageTarget& image, MediaKind kind, const uint8_t* data, size_t size,
+int decodeImage(Runtime& rt, Layer& image, MediaKind kind, const uint8_t* data, size_t size,
                 std::string_view name);
+
+// Overwrites every pixel whose alpha byte is 0 with kTransparentPixel.
+void rewriteTransparentPixels(Layer& image);
+
+// Sets the layer's size and gives it a buffer of that size (contents undefined);
+// false after allocatePixels has reported.
+bool allocateImagePixels(Runtime& rt, Layer& image, int32_t width, int32_t height, std::string_view name);
+
+// Start of row y of a layer's buffer.
+inline uint8_t* pixelRow(Layer& layer, int32_t y) {
+  return layer.pixels + static_cast<size_t>(y) * static_cast<size_t>(layer.width) * 4;
+}
 
 // Tells whether the decoder's size check passes: both sides in 1..8192, else
 // reports 100091 with the file name.

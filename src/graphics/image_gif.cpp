@@ -95,7 +95,7 @@ struct CodeReader {
 // Places the decoded indices of the first image on the screen buffer, row by row in
 // the file's row order.
 struct PixelSink {
-  ImageTarget* image = nullptr;
+  Layer* image = nullptr;
   const uint32_t* colours = nullptr;
   int transparentIndex = -1;  // -1: no transparency
   int32_t left = 0, top = 0, width = 0, height = 0;
@@ -140,7 +140,7 @@ struct PixelSink {
     if (x < image->width && y < image->height) {
       uint32_t v = index < 256 ? colours[index] : 0xFF000000u;
       if (index == transparentIndex) v &= 0x00FFFFFFu;
-      std::memcpy(image->row(y) + static_cast<size_t>(x) * 4, &v, 4);
+      std::memcpy(pixelRow(*image, y) + static_cast<size_t>(x) * 4, &v, 4);
     }
     if (++column < width) return;
     column = 0;
@@ -230,7 +230,7 @@ bool decodeLzw(ByteReader& in, PixelSink& sink) {
 
 }  // namespace
 
-int decodeGif(Runtime& rt, ImageTarget& image, const uint8_t* data, size_t size, std::string_view name) {
+int decodeGif(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name) {
   ByteReader in(data, size);
   in.skip(6);
   const uint16_t screenWidth = in.u16();

@@ -33,7 +33,7 @@ void onJpegProgress(j_common_ptr info) {
 }
 
 // Everything from the header to the last row; longjmps out on library errors.
-int readJpeg(Runtime& rt, jpeg_decompress_struct& info, ImageTarget& image, std::string_view name) {
+int readJpeg(Runtime& rt, jpeg_decompress_struct& info, Layer& image, std::string_view name) {
   jpeg_read_header(&info, TRUE);
   // The size is checked before decompression starts: a progressive image keeps all
   // its coefficients in memory.
@@ -58,14 +58,14 @@ int readJpeg(Runtime& rt, jpeg_decompress_struct& info, ImageTarget& image, std:
     while (info.output_scanline < info.output_height) {
       const int32_t first = static_cast<int32_t>(info.output_scanline);
       int count = 0;
-      for (; count < kBatch && first + count < height; ++count) rows[count] = image.row(first + count);
+      for (; count < kBatch && first + count < height; ++count) rows[count] = pixelRow(image, first + count);
       jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
     }
   } else {
     JSAMPARRAY scratch = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                                     info.output_width * info.output_components, 1);
     while (info.output_scanline < info.output_height) {
-      uint8_t* out = image.row(static_cast<int32_t>(info.output_scanline));
+      uint8_t* out = pixelRow(image, static_cast<int32_t>(info.output_scanline));
       jpeg_read_scanlines(&info, scratch, 1);
       const JSAMPLE* in = scratch[0];
       if (info.output_components == 3) {
@@ -88,7 +88,7 @@ int readJpeg(Runtime& rt, jpeg_decompress_struct& info, ImageTarget& image, std:
 
 }  // namespace
 
-int decodeJpeg(Runtime& rt, ImageTarget& image, const uint8_t* data, size_t size, std::string_view name) {
+int decodeJpeg(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name) {
   jpeg_decompress_struct info{};
   JpegErrors errors{};
   info.err = jpeg_std_error(&errors.manager);

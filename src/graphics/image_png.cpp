@@ -31,7 +31,7 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
 void onPngWarning(png_structp, png_const_charp) {}
 
 // Everything between the headers and the last row; longjmps out on libpng errors.
-int readPng(Runtime& rt, png_structp png, png_infop info, ImageTarget& image, std::string_view name) {
+int readPng(Runtime& rt, png_structp png, png_infop info, Layer& image, std::string_view name) {
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
   int bitDepth = 0, colourType = 0;
@@ -60,7 +60,7 @@ int readPng(Runtime& rt, png_structp png, png_infop info, ImageTarget& image, st
     return kDecodeReported;
   }
   for (int pass = 0; pass < passes; ++pass) {
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, image.row(static_cast<int32_t>(y)), nullptr);
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixelRow(image, static_cast<int32_t>(y)), nullptr);
   }
   // Palette and RGB images with tRNS get alpha bytes but are drawn without alpha.
   image.useAlpha = colourType == PNG_COLOR_TYPE_GRAY_ALPHA || colourType == PNG_COLOR_TYPE_RGB_ALPHA;
@@ -69,7 +69,7 @@ int readPng(Runtime& rt, png_structp png, png_infop info, ImageTarget& image, st
 
 }  // namespace
 
-int decodePng(Runtime& rt, ImageTarget& image, const uint8_t* data, size_t size, std::string_view name) {
+int decodePng(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
   if (!png) return kDecodeFailed;
   png_infop info = png_create_info_struct(png);

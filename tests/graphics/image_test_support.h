@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@ class ImageDecodeTest : public ::testing::Test {
 
   uint32_t pixel(int32_t x, int32_t y) const {
     uint32_t v;
-    std::memcpy(&v, image.row(y) + static_cast<size_t>(x) * 4, 4);
+    std::memcpy(&v, image.pixels + (static_cast<size_t>(y) * image.width + x) * 4, 4);
     return v;
   }
 
@@ -34,12 +35,17 @@ class ImageDecodeTest : public ::testing::Test {
     return list;
   }
 
+  // A fresh engine and layer record.
   void resetEngine() {
     rt = std::make_unique<Runtime>();
+    std::free(image.pixels);
+    image = Layer();
   }
 
+  ~ImageDecodeTest() override { std::free(image.pixels); }
+
   std::unique_ptr<Runtime> rt = std::make_unique<Runtime>();
-  ImageTarget image;
+  Layer image;
 };
 
 }  // namespace tamsel::test
