@@ -1,12 +1,14 @@
 #include "script/script_startup.h"
 
 #include "app/runtime.h"
+#include "script/compiled_files.h"
 #include "script/evaluator.h"
 
 namespace tamsel {
 
+void buildScriptBodyKey(Runtime& rt) { rt.script.compiled.bodyKey = scriptBodyKey(); }
+
 // The executor is not built yet: there are no tasks, so frames run empty.
-void buildScriptBodyKey(Runtime&) {}
 int buildTaskTree(Runtime&) { return 0; }
 int startScript(Runtime&) { return 0; }
 void startScriptTimers(Runtime&, uint32_t) {}

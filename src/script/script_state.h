@@ -1,6 +1,7 @@
 #pragma once
 // The runtime's share for the executor, its tasks, the evaluator and the variable store.
 
+#include "script/compiled_state.h"
 #include "script/evaluator_state.h"
 #include "script/variable_store.h"
 
@@ -9,6 +10,7 @@ namespace tamsel {
 struct ScriptState {
   EvaluatorState evaluator;
   VariableStore variables;
+  CompiledState compiled;  // compiled files and loaded script bodies
 };
 
 }  // namespace tamsel

@@ -1,0 +1,32 @@
+#pragma once
+// The command handler table: 100 slots indexed by command id. Every slot starts
+// at the unknown-command handler; the ids that have an implementation are bound
+// over it. Script bodies copy the handler of each command instance when they are
+// loaded, so the table must be complete before the first body loads.
+
+#include <array>
+#include <cstdint>
+
+namespace tamsel {
+
+struct Runtime;
+
+// A command handler: 0 lets the task go on with its next command in this turn;
+// any other value (only the low 8 bits count) ends the task's turn. Handlers
+// return -1 after reporting an error and when they make their task wait.
+using CommandHandler = int (*)(Runtime& rt);
+
+constexpr int kCommandSlots = 100;
+
+using HandlerTable = std::array<CommandHandler, kCommandSlots>;
+
+// Reports 900050 (fatal) with the running command's name and returns -1.
+int unknownCommandHandler(Runtime& rt);
+
+// Sets every slot to the unknown-command handler, then binds the implemented ids.
+void fillHandlerTable(Runtime& rt);
+
+// The handler bound to `id`; ids outside the table get the unknown-command handler.
+CommandHandler handlerFor(const Runtime& rt, int id);
+
+}  // namespace tamsel

@@ -1,0 +1,78 @@
+#pragma once
+// What the compiled-file loaders keep for the run: command definitions, script
+// names, labels, the variable-definition image and the loaded script bodies.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/command_table.h"
+#include "script/compiled_files.h"
+
+namespace tamsel {
+
+// A loaded script as a task sees it: a small record of pointers into storage that
+// lives until exit, copied into a task when it enters the script. Every array has
+// `commandCount` entries.
+//
+// The loader guarantees: every argument count is at most 99; every record's
+// descriptor index is below its command's descriptor count; every expression
+// record (all but the jump-target records of IF, ELSEIF and LOOP and the mark of
+// MSGEND, see script/compiled_format.h) lies inside the expression section; every
+// jump target is below `commandCount`; IF has at least 3 records, ELSEIF, LOOP at
+// least 2, GOTO and MSGEND at least 1. Command ids and label command indices are
+// not checked against anything: a task must test its program counter.
+struct ScriptBody {
+  int32_t commandCount = 0;
+  // [0]: the pause gate for every command; [1]: the handler bound to each command.
+  const CommandHandler* handlers[2] = {nullptr, nullptr};
+  const uint8_t* argumentCounts = nullptr;
+  const uint8_t* const* argumentRecords = nullptr;  // each command's first 12-byte ArgumentRecord
+  const uint8_t* expressions = nullptr;             // the expression section
+  uint32_t expressionSize = 0;
+  const uint32_t* lines = nullptr;                  // source line of each command
+  const uint8_t* commandIds = nullptr;
+};
+
+// The storage behind one ScriptBody.
+struct LoadedScriptBody {
+  ScriptBody body;
+  bool failed = false;  // the file was missing or damaged; the record stays empty
+  std::vector<uint8_t> image;  // the whole file, unscrambled; records point into it
+  std::vector<CommandHandler> handlers;  // 2 x commandCount
+  std::vector<uint8_t> argumentCounts;
+  std::vector<const uint8_t*> argumentRecords;
+  std::vector<uint32_t> lines;
+  std::vector<uint8_t> commandIds;
+};
+
+struct CompiledState {
+  ScriptBodyKey bodyKey{};
+
+  // "tmbin\tmc.tbn"
+  std::vector<CommandDefinition> commands;  // index = command id
+  std::array<std::string, kErrnoTextCount> errnoTexts;
+  std::array<uint8_t, kInputCodeMapSize> inputCodeMap{};
+
+  // "tmbin\tmt.tbn"
+  uint32_t variableCount = 0;   // the variable table has variableCount + 1 records
+  uint32_t publishedCount = 0;  // offset 12, read by scripts as a system variable
+
+  // "tmbin\tmt_list.tbn": index = script number
+  std::vector<std::string> scriptNames;
+  std::vector<std::unique_ptr<LoadedScriptBody>> bodies;
+
+  // "tmbin\tmv.tbn", kept whole: script-local definitions are read again whenever
+  // a script body loads (readVariableDefinition walks it).
+  std::vector<uint8_t> variableImage;
+  size_t variableDefinitionsOffset = 0;  // where the first definition starts
+  uint16_t variableDefinitionCount = 0;
+
+  // "tmbin\tml.tbn"
+  std::vector<LabelEntry> labels;
+  std::array<uint32_t, kLabelFirstIndexCount> labelFirstIndex{};
+};
+
+}  // namespace tamsel
