@@ -36,35 +36,45 @@ struct Settings {
   std::vector<std::string> gameArguments;    // after "--": the script's arguments 1..8
 
   // --- compiled configuration (tmbin\tmcfg.tbn) ----------------------------------
-  int32_t screenWidth = 640;             // logical game screen; 0 x 0 means the desktop size
-  int32_t screenHeight = 480;
-  bool mainWindowVisible = true;         // shown at the first frame (window code)
+  // Read once at start-up, after the packs are mounted (app/configuration.cpp).
+  int32_t screenWidth = 640;             // logical game screen (windows, presenter, range checks of
+  int32_t screenHeight = 480;            //   script arguments); a file's 0 x 0 becomes the desktop size
+  bool mainWindowVisible = true;         // main window shown at the first frame (windows)
   std::array<uint8_t, 4> imageExtensionOrder{1, 2, 3, 4};  // 1 .png 2 .bmp 3 .jpg 4 .gif (image look-up)
   std::array<uint8_t, 4> configurationReserved{};          // copied, not used
   std::array<uint8_t, 2> soundExtensionOrder{1, 2};        // 1 .ogg 2 .wav (sound look-up)
-  bool framesOnOwnThread = false;        // run frames on a thread of their own
-  bool debugMode = false;                // corner check, editor button of the error dialog; system variable
-  bool soundEnabled = true;              // sound engine
-  bool resizableWindow = false;          // main window keeps its sizing border (window code)
-  bool windowFrame = true;               // false: borderless popup main window (window code)
-  std::string title = " ";               // Shift-JIS window title; a single space when empty
-  int32_t textureWidth = 0;              // GPU presenter texture size; 0 until computed
-  int32_t textureHeight = 0;
+  bool framesOnOwnThread = false;        // run frames on a thread of their own (frame loop)
+  bool debugMode = false;                // corner check of the executor, editor button of the error
+                                         //   dialog; also a system variable
+  bool soundEnabled = true;              // sound engine and sound commands
+  bool resizableWindow = false;          // main window keeps its sizing border (windows)
+  bool windowFrame = true;               // false: borderless popup main window (windows)
+  std::string title = " ";               // Shift-JIS window title; a single space when empty (windows)
+  int32_t textureWidth = 0;              // GPU presenter texture size: the power of two 256..4096 that
+  int32_t textureHeight = 0;             //   holds the screen; computed from the screen size when 0
 
   // --- user settings (tmcfg.dat) -------------------------------------------------
+  // Read first at start-up when the game folder holds the file; a slot with a value
+  // outside its list leaves the default. Without the file every default stays.
   bool userSettingsFound = false;
-  uint8_t movieMethod = 1;               // slot 0: 0 media control, 1 filter graph (movies, frame skipping)
-  uint8_t userSlot1 = 0;                 // slot 1: stored, not used
-  bool allowSse = true;                  // slot 2: vector primitives, SSE scalers, JPEG colour conversion
-  bool allowSse2 = true;                 // slot 3: vector primitives even when slot 2 forbids SSE
-  int workerCap = 16;                    // slot 4: 0 -> 1 blend worker; else up to the core count, at most this
-  uint8_t displayModeOption = 0;         // slot 5: full-screen display-mode switching option
-  bool keepDesktopResolution = false;    // slot 6: full screen keeps the desktop resolution
-  ScaleMode scaleMode = ScaleMode::Fit;  // slot 7
-  DrawingMethod drawingMethod = DrawingMethod::CpuBilinear;  // slot 8
-  bool reportTitleDoubleClick = false;   // slot 9: title-bar double-clicks go to the script
-  uint32_t publishedUserValue = 0;       // slot 10: published as a numeric system variable
-  // slot 13 and the presentation options forced after reading the file
+  uint8_t movieMethod = 1;               // slot 0: 0 media control, 1 filter graph (movies; frame
+                                         //   loop: when frames skip composing)
+  uint8_t userSlot1 = 0;                 // slot 1: 0 or 1, stored, not used
+  bool allowSse = true;                  // slot 2: vector pixel primitives, vector bilinear scaler,
+                                         //   averaging of layer scaling, JPEG colour conversion
+  bool allowSse2 = true;                 // slot 3: vector pixel primitives even when slot 2 forbids SSE
+  int workerCap = 16;                    // slot 4: 0 -> 1 blend worker; else up to the core count, at most
+                                         //   this (compositor, presenter)
+  uint8_t displayModeOption = 0;         // slot 5: 0 or 1, display-mode switching in full screen (windows)
+  bool keepDesktopResolution = false;    // slot 6: full screen keeps the desktop resolution (windows)
+  ScaleMode scaleMode = ScaleMode::Fit;  // slot 7: 0..3 (windows, presenter)
+  DrawingMethod drawingMethod = DrawingMethod::CpuBilinear;  // slot 8: 0..3 (presenter)
+  bool reportTitleDoubleClick = false;   // slot 9: title-bar double-clicks go to the script (windows)
+  uint32_t publishedUserValue = 0;       // slot 10: 0 or 1, published as a numeric system variable
+  // Slot 13 (0 or 1) is read and then, like the rest of the presenter's options that
+  // the file cannot change, set to fixed values whenever the file exists: option off,
+  // sizes 32 and 21. The other forced options belong to a GPU presenter this engine
+  // does not have.
   bool slot13Option = false;
   int32_t slot13SizeA = 0;
   int32_t slot13SizeB = 0;
