@@ -9,7 +9,9 @@
 #include "script/compiled_body.h"
 #include "script/compiled_load.h"
 #include "script/compiled_load_internal.h"
+#include "script/evaluator.h"
 #include "script/pause_gate.h"
+#include "script/variable_store.h"
 
 namespace tamsel {
 namespace {
@@ -106,12 +108,15 @@ bool buildBody(Runtime& rt, LoadedScriptBody& loaded, const BodyLayout& layout, 
   return true;
 }
 
-// The text of a label argument, evaluated with variable references failing (load
-// mode). False when the text cannot be known before the command runs.
-bool evaluateLabelText(Runtime&, const uint8_t*, uint32_t, std::string&) {
-  // Needs the expression evaluator in load mode; until it is part of the engine
-  // every label reference is looked up by name when its command runs.
-  return false;
+// The text of a label argument, evaluated with the evaluator in load mode. False
+// when the text cannot be known before the command runs (it reads a variable).
+bool evaluateLabelText(Runtime& rt, const uint8_t* code, uint32_t length, std::vector<char>& buffer,
+                       std::string& text) {
+  const int32_t written = evaluateString(rt, buffer.data(), code, length, kValueString);
+  const EvaluatorState& evaluator = rt.script.evaluator;
+  if (evaluator.loadModeFailed || evaluator.failed) return false;
+  text.assign(buffer.data(), static_cast<size_t>(written));
+  return true;
 }
 
 // GOTO: the first record's length becomes 0x10000000 + label index. GOSUB: bytes
@@ -119,6 +124,7 @@ bool evaluateLabelText(Runtime&, const uint8_t*, uint32_t, std::string&) {
 void resolveLabelReferences(Runtime& rt, LoadedScriptBody& loaded) {
   ScriptBody& body = loaded.body;
   std::string text;
+  std::vector<char> buffer;
   for (int32_t i = 0; i < body.commandCount; ++i) {
     const uint8_t id = body.commandIds[i];
     if (id != kCommandGoto && id != kCommandGosub) continue;
@@ -130,8 +136,9 @@ void resolveLabelReferences(Runtime& rt, LoadedScriptBody& loaded) {
         if (recordDescriptor(record) != 0) continue;
         writeU16LE(record + 2, 0);
       }
+      if (buffer.empty()) buffer.resize(kTextBufferSize);
       const uint8_t* code = body.expressions + recordOffset(record);
-      if (!evaluateLabelText(rt, code, recordLength(record), text)) continue;
+      if (!evaluateLabelText(rt, code, recordLength(record), buffer, text)) continue;
       const int32_t label = findLabel(rt, text);
       if (label < 0) continue;
       if (id == kCommandGoto) writeU32LE(record + 4, kResolvedLabelBase + static_cast<uint32_t>(label));
@@ -174,8 +181,11 @@ int loadScriptBody(Runtime& rt, uint32_t scriptNumber) {
     reportOutOfMemory(rt);
     return 0;
   }
+  setEvaluatorMode(rt, false);
   resolveLabelReferences(rt, loaded);
-  // The script's local variables are initialised here once the variable store exists.
+  setEvaluatorMode(rt, true);
+  if (rt.app.stop) return 0;  // an expression of a label argument is damaged (reported)
+  if (initialiseVariables(rt, 2, scriptNumber) != 0) return 0;
   loaded.failed = false;
   return 1;
 }

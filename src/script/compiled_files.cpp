@@ -196,6 +196,8 @@ LabelFile buildLabelFile(std::vector<LabelEntry> labels) {
 
 // --- variable definitions ------------------------------------------------------
 
+namespace {
+
 bool readVariableDefinition(ByteReader& in, VariableDefinition& out) {
   out.scope = in.u8();
   out.scriptNumber = in.u16();
@@ -220,6 +222,8 @@ bool readVariableDefinition(ByteReader& in, VariableDefinition& out) {
   }
   return !in.failed;
 }
+
+}  // namespace
 
 bool readVariables(const uint8_t* data, size_t size, VariableFile& out, std::string& problem) {
   ByteReader in(data, size);

@@ -118,9 +118,6 @@ struct VariableFile {
 bool readVariables(const uint8_t* data, size_t size, VariableFile& out, std::string& problem);
 std::vector<uint8_t> writeVariables(const VariableFile& file);
 
-// Reads one definition at the reader's position (for walking a kept image).
-bool readVariableDefinition(ByteReader& in, VariableDefinition& out);
-
 // --- error texts ("tmbin\tme.tbn") -----------------------------------------------
 
 struct ErrorTextEntry {

@@ -7,13 +7,14 @@
 #include "resource/error_report.h"
 #include "resource/file_lookup.h"
 #include "script/compiled_load_internal.h"
+#include "script/variable_store.h"
 #include "shared/checksum.h"
 
 namespace tamsel {
 
 // Variable numbers are 16-bit in expressions and definitions, so a larger table
 // could never be used; a count beyond it marks a damaged totals file.
-constexpr uint32_t kMaxVariableCount = 0xFFFF;
+constexpr uint32_t kMaxVariableCount = kMaxVariableRecords - 1;
 
 void reportDamagedFile(Runtime& rt, std::string_view name, const std::string& problem) {
   std::fprintf(stderr, "tamsel: %s: %s\n", cp932ToUtf8(name).c_str(), problem.c_str());
@@ -81,9 +82,7 @@ int loadScriptTotals(Runtime& rt) {
   CompiledState& compiled = rt.script.compiled;
   compiled.variableCount = file.variableCount;
   compiled.publishedCount = file.publishedCount;
-  // The variable table of variableCount + 1 zeroed records is created here once
-  // the variable store exists.
-  return 0;
+  return createVariableTable(rt, static_cast<uint64_t>(file.variableCount) + 1);
 }
 
 int loadScriptList(Runtime& rt) {
@@ -119,10 +118,7 @@ int loadVariableDefinitions(Runtime& rt) {
     reportDamagedFile(rt, kVariablesFile, problem);
     return 1;
   }
-  CompiledState& compiled = rt.script.compiled;
-  compiled.variableDefinitionCount = static_cast<uint16_t>(file.definitions.size());
-  compiled.variableDefinitionsOffset = kVariableDefinitionsOffset;
-  compiled.variableImage = std::move(image.data);
+  rt.script.variables.definitions = std::move(image.data);
   return 0;
 }
 
@@ -148,7 +144,7 @@ int loadCompiledFiles(Runtime& rt) {
   if (loadScriptTotals(rt) != 0) return 1;
   if (loadScriptList(rt) != 0) return 1;
   if (loadVariableDefinitions(rt) != 0) return 1;
-  // The global variables are initialised here once the variable store exists.
+  if (initialiseVariables(rt, 1, 0) != 0) return 1;
   if (loadLabels(rt) != 0) return 1;
   return 0;
 }

@@ -23,14 +23,15 @@ int loadErrorTexts(Runtime& rt);
 // "tmbin\tmc.tbn"; also fills the handler table: 0 / -1.
 int loadCommandDefinitions(Runtime& rt);
 
-// "tmbin\tmt.tbn": version 466 (else 105000, fatal), the variable count: 0 / -1.
+// "tmbin\tmt.tbn": version 466 (else 105000, fatal); creates the variable table:
+// 0 / -1.
 int loadScriptTotals(Runtime& rt);
 
 // "tmbin\tmt_list.tbn": the script names and an empty body table: 0 / 1. A script
 // number not below the script count reports 901030 (fatal).
 int loadScriptList(Runtime& rt);
 
-// "tmbin\tmv.tbn", checked whole and kept for the run: 0 / 1.
+// "tmbin\tmv.tbn", checked whole and kept for the run in the variable store: 0 / 1.
 int loadVariableDefinitions(Runtime& rt);
 
 // "tmbin\tml.tbn"; a missing file is not reported: 0 / -1.

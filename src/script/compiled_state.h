@@ -64,11 +64,7 @@ struct CompiledState {
   std::vector<std::string> scriptNames;
   std::vector<std::unique_ptr<LoadedScriptBody>> bodies;
 
-  // "tmbin\tmv.tbn", kept whole: script-local definitions are read again whenever
-  // a script body loads (readVariableDefinition walks it).
-  std::vector<uint8_t> variableImage;
-  size_t variableDefinitionsOffset = 0;  // where the first definition starts
-  uint16_t variableDefinitionCount = 0;
+  // "tmbin\tmv.tbn" is kept whole in the variable store (VariableStore::definitions).
 
   // "tmbin\tml.tbn"
   std::vector<LabelEntry> labels;

@@ -7,6 +7,7 @@
 #include "compiled_game.h"
 #include "script/compiled_load.h"
 #include "script/pause_gate.h"
+#include "script/variable_store.h"
 #include "shared/checksum.h"
 
 namespace tamsel {
@@ -66,7 +67,7 @@ TEST_F(CompiledLoadTest, LoadsEveryFileOfASmallGame) {
   EXPECT_EQ(77u, compiled.publishedCount);
   EXPECT_EQ((std::vector<std::string>{"main.tms", "sub.tms"}), compiled.scriptNames);
   EXPECT_EQ(2u, compiled.bodies.size());
-  EXPECT_EQ(2u, compiled.variableDefinitionCount);
+  EXPECT_FALSE(rt->script.variables.definitions.empty());
   ASSERT_EQ(2u, compiled.labels.size());
   const LabelEntry& sub = compiled.labels[findLabel(*rt, "SUB")];
   EXPECT_EQ(4, sub.commandIndex);
@@ -77,19 +78,19 @@ TEST_F(CompiledLoadTest, LoadsEveryFileOfASmallGame) {
   EXPECT_TRUE(rt->errors.reported.empty());
 }
 
-TEST_F(CompiledLoadTest, KeptVariableImageWalksDefinitionByDefinition) {
-  auto rt = load(test::smallCompiledGame());
+TEST_F(CompiledLoadTest, GlobalsStartWithTheGameAndLocalsWithTheirBody) {
+  CompiledGame game = test::smallCompiledGame();
+  game.bodies[1] = ScriptBodyFile{};
+  auto rt = load(game);
   ASSERT_EQ(0, loadCompiledFiles(*rt));
-  const CompiledState& compiled = rt->script.compiled;
-  ByteReader in(compiled.variableImage.data(), compiled.variableImage.size());
-  in.seek(compiled.variableDefinitionsOffset);
-  VariableDefinition first, second;
-  ASSERT_TRUE(readVariableDefinition(in, first));
-  ASSERT_TRUE(readVariableDefinition(in, second));
-  EXPECT_EQ(5, first.integerValue);
-  EXPECT_EQ((std::vector<uint32_t>{2, 3}), second.dimensions);
-  EXPECT_EQ(pushText("abc"), second.initialExpression);
-  EXPECT_EQ(0u, in.remaining());
+  EXPECT_EQ(1002u, rt->script.variables.table.size());
+  EXPECT_EQ(5, readInteger(*rt, 1000, 0));
+  EXPECT_EQ(kVariableUndefined, findVariable(*rt, 1001)->type);
+  ASSERT_EQ(1, loadScriptBody(*rt, 1));
+  const ScriptVariable* local = findVariable(*rt, 1001);
+  EXPECT_EQ(kVariableString, local->type);
+  EXPECT_EQ(6, local->elementCount);
+  EXPECT_EQ("abc", readString(*rt, 1001, 5));
 }
 
 TEST_F(CompiledLoadTest, FindsLabelsWithEqualHashesByName) {
@@ -139,6 +140,33 @@ TEST_F(CompiledLoadTest, ScriptSevenComesFromFile00007AndLoadsOnce) {
   // A missing body and a number outside the list fail without a message.
   EXPECT_EQ(0, loadScriptBody(*rt, 3));
   EXPECT_EQ(0, loadScriptBody(*rt, 8));
+  EXPECT_TRUE(rt->errors.reported.empty());
+}
+
+TEST_F(CompiledLoadTest, LiteralLabelReferencesAreResolvedAtLoad) {
+  CompiledGame game = test::smallCompiledGame();
+  game.labels = {{"A", 0, 0, 0, 0, 0}, {"B", 0, 0, 0, 0, 0}, {"SUB", 0, 3, 0, 0, 0}};
+  ScriptBodyFile body;
+  const std::string readVariable = std::string("H\x03\x00$\xE8\x03", 6);  // variable 1000
+  body.commands = {
+      {kCommandGoto, 0, {expressionRecord(body, 0, pushText("SUB"), kValueString)}, 1},
+      {kCommandGoto, 0, {expressionRecord(body, 0, readVariable, kValueString)}, 2},
+      {kCommandGosub, 0,
+       {expressionRecord(body, 1, pushByte(4)), expressionRecord(body, 0, pushText("SUB"), kValueString)}, 3},
+      {kCommandGosub, 0, {expressionRecord(body, 0, pushText("NOWHERE"), kValueString)}, 4},
+  };
+  game.bodies[0] = body;
+  auto rt = load(game);
+  ASSERT_EQ(0, loadCompiledFiles(*rt));
+  ASSERT_EQ(1, loadScriptBody(*rt, 0));
+  const ScriptBody* loaded = loadedScriptBody(*rt, 0);
+  const int32_t sub = findLabel(*rt, "SUB");
+  EXPECT_EQ(kResolvedLabelBase + sub, recordLength(loaded->argumentRecords[0]));
+  EXPECT_EQ(6u, recordLength(loaded->argumentRecords[1]));  // built from a variable: looked up when run
+  EXPECT_EQ(1, recordValueType(loaded->argumentRecords[2]));  // descriptor 1 is left alone
+  EXPECT_EQ(sub, recordLabelIndex(loaded->argumentRecords[2] + kArgumentRecordSize));
+  EXPECT_EQ(0, recordLabelIndex(loaded->argumentRecords[3]));
+  EXPECT_TRUE(rt->script.evaluator.loadMode == false);
   EXPECT_TRUE(rt->errors.reported.empty());
 }
 
