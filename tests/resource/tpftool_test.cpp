@@ -117,11 +117,9 @@ TEST(PackTool, MistakesAreExplainedLayerByLayer) {
 
 TEST(PackTool, ABundleRunsFromItsAppendedPack) {
   TempFolder work;
-  work.makeFolder("src/tmbin");
-  std::filesystem::copy_file(sourcePath("demo/game/tmbin/tmcfg.tbn"), work.path() + "/src/tmbin/tmcfg.tbn",
-                             std::filesystem::copy_options::overwrite_existing);
-  const std::string pack = work.path() + "/game.tpf";
-  ASSERT_EQ(runProgram("tpftool", {"create", pack, "--compress", "-C", work.path() + "/src", "tmbin"}).exitStatus, 0);
+  const std::string pack = work.path() + "/game.tpf";  // the assembled demo game
+  ASSERT_EQ(runProgram("tpftool", {"create", pack, "--compress", "-C", builtProgramPath("demo-game"), "tmbin"}).exitStatus,
+            0);
   const std::string bundle = work.path() + "/mygame";
   const auto bundled = runProgram("tpftool", {"bundle", builtProgramPath("tamsel"), pack, bundle});
   ASSERT_EQ(bundled.exitStatus, 0) << bundled.standardError;
