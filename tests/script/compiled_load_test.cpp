@@ -213,6 +213,17 @@ struct DamagedFile {
 
 void setU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) { writeU32LE(bytes.data() + offset, value); }
 
+// Writes the game with one file damaged and returns a runtime for it.
+std::unique_ptr<Runtime> damagedGame(const test::TempFolder& folder, const CompiledGame& game, const DamagedFile& damage) {
+  game.write(folder);
+  const std::string path = std::string("tmbin/") + damage.file;
+  const std::string original = folder.read(path);
+  std::vector<uint8_t> bytes(original.begin(), original.end());
+  damage.damage(bytes);
+  folder.write(path, bytes);
+  return test::headlessRuntime(folder.path());
+}
+
 TEST_F(CompiledLoadTest, DamagedStartFilesEndTheStartWithACode) {
   const DamagedFile cases[] = {
       {"command count beyond the file", "tmc.tbn", [](auto& b) { setU32(b, 8, 0x7FFFFFFF); }},
@@ -236,13 +247,7 @@ TEST_F(CompiledLoadTest, DamagedStartFilesEndTheStartWithACode) {
     test::TempFolder gameFolder;
     CompiledGame game = test::smallCompiledGame();
     game.labels = {{"A", 0, 0, 0, 0, 0}};
-    game.write(gameFolder);
-    const std::string path = std::string("tmbin/") + c.file;
-    const std::string original = gameFolder.read(path);
-    std::vector<uint8_t> bytes(original.begin(), original.end());
-    c.damage(bytes);
-    gameFolder.write(path, bytes);
-    auto rt = test::headlessRuntime(gameFolder.path());
+    auto rt = damagedGame(gameFolder, game, c);
     EXPECT_EQ(1, loadCompiledFiles(*rt)) << c.what;
     ASSERT_FALSE(rt->errors.reported.empty()) << c.what;
     EXPECT_EQ(kDamagedCompiledFileCode, rt->errors.reported[0].code) << c.what;
@@ -276,13 +281,7 @@ TEST_F(CompiledLoadTest, DamagedBodiesAreReportedAndStayUnloaded) {
     test::TempFolder gameFolder;
     CompiledGame game = test::smallCompiledGame();
     game.bodies[0] = smallBody();
-    game.write(gameFolder);
-    const std::string path = std::string("tmbin/") + c.file;
-    const std::string original = gameFolder.read(path);
-    std::vector<uint8_t> bytes(original.begin(), original.end());
-    c.damage(bytes);
-    gameFolder.write(path, bytes);
-    auto rt = test::headlessRuntime(gameFolder.path());
+    auto rt = damagedGame(gameFolder, game, c);
     rt->script.compiled.bodyKey = key;
     ASSERT_EQ(0, loadCompiledFiles(*rt)) << c.what;
     EXPECT_EQ(0, loadScriptBody(*rt, 0)) << c.what;

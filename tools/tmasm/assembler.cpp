@@ -517,14 +517,11 @@ ExpressionContext Assembler::contextFor(int script) {
       out.type = found->type;
       return true;
     }
-    for (const SystemVariable& s : systemVariables()) {
-      if (!s.name.empty() && s.name == text) {
-        out.number = s.number;
-        out.type = s.type;
-        return true;
-      }
-    }
-    return false;
+    const SystemVariable* system = findSystemVariable(text);
+    if (!system) return false;
+    out.number = system->number;
+    out.type = system->type;
+    return true;
   };
   context.labels = [this](std::string_view name) { return labelSites_.count(std::string(name)) > 0; };
   return context;

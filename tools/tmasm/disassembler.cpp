@@ -312,9 +312,7 @@ ExpressionContext Disassembler::contextFor(uint32_t script) {
           return true;
         }
       }
-      for (const SystemVariable& s : systemVariables()) {
-        if (s.number == number) out.type = s.type;
-      }
+      if (const SystemVariable* system = findSystemVariable(number)) out.type = system->type;
       return true;
     }
     for (const Named& n : named_) {
@@ -325,14 +323,11 @@ ExpressionContext Disassembler::contextFor(uint32_t script) {
         return true;
       }
     }
-    for (const SystemVariable& s : systemVariables()) {
-      if (!s.name.empty() && s.name == text) {
-        out.number = s.number;
-        out.type = s.type;
-        return true;
-      }
-    }
-    return false;
+    const SystemVariable* system = findSystemVariable(text);
+    if (!system) return false;
+    out.number = system->number;
+    out.type = system->type;
+    return true;
   };
   context.labels = [this](std::string_view name) {
     for (const LabelEntry& label : labels_.labels) {
@@ -352,10 +347,8 @@ VariableNamer Disassembler::namerFor(uint32_t script) {
       if (n.definition->scope == 1 && !global) global = &n;
     }
     if (global) return global->name;
-    for (const SystemVariable& s : systemVariables()) {
-      if (s.number == number) return s.name;
-    }
-    return {};
+    const SystemVariable* system = findSystemVariable(number);
+    return system ? system->name : std::string();
   };
 }
 

@@ -61,6 +61,20 @@ const std::vector<SystemVariable>& systemVariables() {
   return table;
 }
 
+const SystemVariable* findSystemVariable(std::string_view name) {
+  for (const SystemVariable& variable : systemVariables()) {
+    if (!variable.name.empty() && variable.name == name) return &variable;
+  }
+  return nullptr;
+}
+
+const SystemVariable* findSystemVariable(uint16_t number) {
+  for (const SystemVariable& variable : systemVariables()) {
+    if (variable.number == number) return &variable;
+  }
+  return nullptr;
+}
+
 std::vector<VariableDefinition> systemVariableDefinitions() {
   std::vector<VariableDefinition> out;
   for (const SystemVariable& variable : systemVariables()) {

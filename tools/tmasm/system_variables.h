@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/compiled_files.h"
@@ -20,6 +21,10 @@ struct SystemVariable {
 };
 
 const std::vector<SystemVariable>& systemVariables();
+
+// The system variable with this name or number, or null.
+const SystemVariable* findSystemVariable(std::string_view name);
+const SystemVariable* findSystemVariable(uint16_t number);
 
 // Their definitions (scope global, initial value 0, 0.0 or "").
 std::vector<VariableDefinition> systemVariableDefinitions();
