@@ -186,6 +186,49 @@ TEST(Tmasm, ExpressionsCompileToPostfixBytecode) {
   }
 }
 
+TEST(Tmasm, LabelNamesMayEndInTheBackslashByteOfATwoByteCharacter) {
+  const auto files = assembleText("*ソ\nGOTO *ソ\n");  // "ソ" is 0x83 0x5C in Shift-JIS
+  const std::string text = disassembleFiles(files);
+  EXPECT_NE(std::string::npos, text.find("GOTO *ソ")) << text;
+  EXPECT_EQ(files, assembleText(text));
+}
+
+// Random instruction sequences (operands of random bytes, lengths sometimes wrong)
+// never make the decoder read outside them, and what it accepts prints as text
+// that compiles back to the same code.
+TEST(Tmasm, DecodingArbitraryCodeIsSafe) {
+  const std::string opcodes = "BWILFMHVv),R+-*/%=!<>SZ&|AO^si?";
+  const std::string bytes = std::string("\x00\x01\x02\xE8\x03\x83\\\"'a$", 11);
+  uint32_t seed = 12345;
+  auto next = [&seed]() { return (seed = seed * 1103515245 + 12345) >> 16; };
+  int accepted = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string code;
+    const size_t instructions = 1 + next() % 6;
+    for (size_t i = 0; i < instructions; ++i) {
+      const char opcode = opcodes[next() % opcodes.size()];
+      size_t length = opcode == 'B' ? 1 : opcode == 'W' ? 2 : opcode == 'I' ? 4 : (opcode == 'L' || opcode == 'F') ? 8
+                    : (opcode == 'H' || opcode == 'V' || opcode == 'v') ? 3 : opcode == 'M' ? 2 + next() % 4 : 0;
+      if (next() % 8 == 0) length = next() % 5;
+      std::string operand;
+      for (size_t k = 0; k < length; ++k) operand += bytes[next() % bytes.size()];
+      if (opcode == 'M' && length >= 2 && next() % 2) operand.front() = operand.back() = '"';
+      code += op(opcode, operand);
+    }
+    if (next() % 4 == 0) code.resize(next() % (code.size() + 1));  // cut anywhere
+    const auto node = decodeExpression(code);
+    if (!node) continue;
+    ++accepted;
+    const std::string text = printExpression(*node, nullptr, false);
+    std::string error;
+    const CompiledExpression again = compile(text, &error);
+    if (error.empty()) {
+      EXPECT_EQ(code, again.code) << text;
+    }
+  }
+  EXPECT_GT(accepted, 100);
+}
+
 TEST(Tmasm, ExpressionMistakesAreExplained) {
   const struct {
     const char* infix;

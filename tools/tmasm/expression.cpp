@@ -13,6 +13,15 @@
 namespace tamsel::tmasm {
 namespace {
 
+// True when a '"' or '\\' stands in Shift-JIS text as a character of its own (not
+// as the second byte of a two-byte character).
+bool hasQuoteOrBackslash(std::string_view sjis) {
+  for (size_t i = 0; i < sjis.size(); i += sjisCharLength(sjis, i)) {
+    if (sjis[i] == '"' || sjis[i] == '\\') return true;
+  }
+  return false;
+}
+
 // --- infix parsing ---------------------------------------------------------------
 
 struct Typed {
@@ -192,7 +201,7 @@ class Parser {
       return fail("the label " + name.text + " has a character without a Shift-JIS form");
     }
     ++pos_;
-    if (sjis.find_first_of("\"\\") != std::string::npos) return fail("a label named in an expression cannot hold \" or \\");
+    if (hasQuoteOrBackslash(sjis)) return fail("a label named in an expression cannot hold \" or \\");
     if (context_.labels && !context_.labels(sjis)) return fail("unknown label *" + cp932ToUtf8(sjis));
     out.node = makeNode(Node::Kind::Text);
     out.node->text = std::move(sjis);
@@ -575,7 +584,12 @@ std::string encodeNode(const Node& node) {
 
 std::unique_ptr<Node> decodeExpression(std::string_view code) {
   std::vector<std::unique_ptr<Node>> stack;
-  std::vector<std::pair<std::unique_ptr<Node>, size_t>> open;  // element nodes and where their subscripts start
+  struct OpenElement {
+    std::unique_ptr<Node> node;
+    size_t start;       // stack position of its first subscript
+    size_t commas = 0;  // separators seen
+  };
+  std::vector<OpenElement> open;
   size_t i = 0;
   auto operandOf = [](std::string_view operand, int bytes) {
     uint64_t value = 0;
@@ -593,9 +607,11 @@ std::unique_ptr<Node> decodeExpression(std::string_view code) {
       stack.push_back(makeNode(kind));
       return *stack.back();
     };
+    // Only the sigil the assembler writes has a spelling in the text.
     auto setVariable = [&](Node& node) {
       node.sigil = operand[0];
       node.variable = static_cast<uint16_t>(operandOf(operand.substr(1), 2));
+      return node.sigil == kVariableSigil;
     };
     switch (opcode) {
       case 'B': case 'W': case 'I': case 'L': {
@@ -603,7 +619,9 @@ std::unique_ptr<Node> decodeExpression(std::string_view code) {
         if (length != static_cast<size_t>(bytes)) return nullptr;
         uint64_t value = operandOf(operand, bytes);
         if (bytes < 8 && (value >> (bytes * 8 - 1)) & 1) value |= ~uint64_t{0} << (bytes * 8);  // sign
-        push(Node::Kind::Integer).integer = static_cast<int64_t>(value);
+        Node& node = push(Node::Kind::Integer);
+        node.integer = static_cast<int64_t>(value);
+        if (encodeNode(node).size() != 3 + static_cast<size_t>(bytes)) return nullptr;  // not the smallest push
         break;
       }
       case 'F': {
@@ -622,23 +640,24 @@ std::unique_ptr<Node> decodeExpression(std::string_view code) {
         break;
       }
       case 'H': case 'v':
-        if (length != 3) return nullptr;
-        setVariable(push(opcode == 'H' ? Node::Kind::Read : Node::Kind::Reference));
+        if (length != 3 || !setVariable(push(opcode == 'H' ? Node::Kind::Read : Node::Kind::Reference))) return nullptr;
         break;
       case 'V': {
         if (length != 3) return nullptr;
         auto node = makeNode(Node::Kind::Element);
-        setVariable(*node);
-        open.emplace_back(std::move(node), stack.size());
+        if (!setVariable(*node)) return nullptr;
+        open.push_back({std::move(node), stack.size()});
         break;
       }
       case ',':
-        if (length != 0 || open.empty()) return nullptr;
+        // Separators stand exactly between subscripts.
+        if (length != 0 || open.empty() || stack.size() - open.back().start != open.back().commas + 1) return nullptr;
+        ++open.back().commas;
         break;
       case ')': {
-        if (length != 0 || open.empty() || stack.size() == open.back().second) return nullptr;
-        auto node = std::move(open.back().first);
-        const size_t start = open.back().second;
+        if (length != 0 || open.empty() || stack.size() - open.back().start != open.back().commas + 1) return nullptr;
+        auto node = std::move(open.back().node);
+        const size_t start = open.back().start;
         open.pop_back();
         for (size_t k = start; k < stack.size(); ++k) node->children.push_back(std::move(stack[k]));
         stack.resize(start);
@@ -646,7 +665,7 @@ std::unique_ptr<Node> decodeExpression(std::string_view code) {
         break;
       }
       case 'R': case 's': case 'i': {
-        if (length != 0 || stack.size() < (open.empty() ? 1 : open.back().second + 1)) return nullptr;
+        if (length != 0 || stack.size() < (open.empty() ? 1 : open.back().start + 1)) return nullptr;
         auto node = makeNode(opcode == 'R' ? Node::Kind::Negate : Node::Kind::Convert);
         if (opcode != 'R') node->op = opcode;
         node->children.push_back(std::move(stack.back()));
@@ -655,7 +674,7 @@ std::unique_ptr<Node> decodeExpression(std::string_view code) {
       }
       default: {
         if (length != 0 || !binaryByOpcode(opcode)) return nullptr;
-        if (stack.size() < (open.empty() ? 2 : open.back().second + 2)) return nullptr;
+        if (stack.size() < (open.empty() ? 2 : open.back().start + 2)) return nullptr;
         auto node = makeNode(Node::Kind::Binary);
         node->op = opcode;
         node->children.push_back(std::move(stack[stack.size() - 2]));
@@ -671,8 +690,8 @@ std::unique_ptr<Node> decodeExpression(std::string_view code) {
 }
 
 std::string printExpression(const Node& node, const VariableNamer& names, bool labelStyle) {
-  if (labelStyle && node.kind == Node::Kind::Text && node.quote == '"' &&
-      node.text.find_first_of("\"\\") == std::string::npos && !node.text.empty()) {
+  if (labelStyle && node.kind == Node::Kind::Text && node.quote == '"' && !hasQuoteOrBackslash(node.text) &&
+      !node.text.empty()) {
     return "*" + printLabelName(node.text);
   }
   std::string out;

@@ -63,6 +63,7 @@ int assembleCommand(const std::string& output, const std::vector<std::string>& i
       std::fprintf(stderr, "tmasm: %s: cannot be read\n", input.c_str());
       return 1;
     }
+    if (source.text.compare(0, 3, "\xEF\xBB\xBF") == 0) source.text.erase(0, 3);  // a UTF-8 byte-order mark
     sources.push_back(std::move(source));
   }
   std::vector<OutputFile> files;
