@@ -181,10 +181,11 @@ int loadScriptBody(Runtime& rt, uint32_t scriptNumber) {
     reportOutOfMemory(rt);
     return 0;
   }
+  const bool stoppedBefore = rt.app.stop;
   setEvaluatorMode(rt, false);
   resolveLabelReferences(rt, loaded);
   setEvaluatorMode(rt, true);
-  if (rt.app.stop) return 0;  // an expression of a label argument is damaged (reported)
+  if (rt.app.stop && !stoppedBefore) return 0;  // a label argument's code is damaged (reported)
   if (initialiseVariables(rt, 2, scriptNumber) != 0) return 0;
   loaded.failed = false;
   return 1;
