@@ -1,17 +1,22 @@
 #include "script/pause_gate.h"
 
-#include "app/runtime.h"
-#include "script/script_location.h"
+#include "script/executor.h"
+#include "script/script_startup.h"
 
 namespace tamsel {
 
-// The pause itself belongs to the executor; until it exists the gate only passes
-// the command on to its bound handler.
 int pauseGate(Runtime& rt) {
-  const ScriptBody* body = runningScriptBody(rt);
-  const int32_t index = runningCommandIndex(rt);
-  if (!body || index < 0 || index >= body->commandCount) return -1;
-  return body->handlers[1][index](rt);
+  ExecutorState& ex = rt.script.executor;
+  ScriptTask* task = ex.currentTask;
+  const int32_t index = ex.currentCommand;
+  if (!task || index < 0 || index >= task->body.commandCount) return -1;
+  syncPause(rt);
+  if (ex.paused && !rt.settings.keepRunningWhileInactive) {
+    task->pc = index;
+    ex.heldAtGate = true;
+    return -1;
+  }
+  return task->body.handlers[1][index](rt);
 }
 
 }  // namespace tamsel

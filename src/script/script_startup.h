@@ -17,7 +17,8 @@ void registerEvaluatorTables(Runtime& rt);
 int buildTaskTree(Runtime& rt);
 
 // Loads the compiled files and prepares "SYSTEM" at "SYSTEM_START": 0, 1 when the
-// start failed (reported), -1 when the task tree is missing.
+// start failed (reported; a missing "SYSTEM_START" reports 108180 with that name),
+// -1 when the task tree is missing.
 int startScript(Runtime& rt);
 
 // Starts the four script timers at `now` (ms).
@@ -27,7 +28,10 @@ void startScriptTimers(Runtime& rt, uint32_t now);
 void runTaskTreePass(Runtime& rt);
 
 // Pauses or resumes the scripts as the main window loses or regains the focus
-// (input step of every frame).
+// (input step of every frame). With the keep-running setting on (the default) the
+// scripts never pause; otherwise the pause begins when the main window is
+// inactive, and when it ends the running script timers are moved on by the paused
+// time so that they do not count it.
 void syncPause(Runtime& rt);
 
 }  // namespace tamsel

@@ -3,6 +3,7 @@
 
 #include "script/compiled_state.h"
 #include "script/evaluator_state.h"
+#include "script/executor_state.h"
 #include "script/variable_store.h"
 
 namespace tamsel {
@@ -11,6 +12,7 @@ struct ScriptState {
   EvaluatorState evaluator;
   VariableStore variables;
   CompiledState compiled;  // compiled files and loaded script bodies
+  ExecutorState executor;  // task tree, running task, pause, script timers
 };
 
 }  // namespace tamsel

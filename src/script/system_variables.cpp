@@ -6,6 +6,7 @@
 
 #include "app/runtime.h"
 #include "platform/text_encoding.h"
+#include "script/task_variables.h"
 
 namespace tamsel {
 namespace {
@@ -39,9 +40,9 @@ int64_t dateAndTime(Runtime& rt, int64_t element) {
   return fields[element - 8];
 }
 
-// Element 0: the millisecond clock; 1..4: the script timers (not kept yet).
+// Element 0: the millisecond clock; 1..4: the script timers.
 int64_t clockAndTimers(Runtime& rt, int64_t element) {
-  return element == 0 ? static_cast<int64_t>(platformNow(rt.platform)) : 0;
+  return element == 0 ? static_cast<int64_t>(platformNow(rt.platform)) : scriptTimerValue(rt, element);
 }
 
 int64_t osCode(Runtime& rt, int64_t) { return rt.app.osCode; }
@@ -184,10 +185,9 @@ struct Row {
 
 // One row per number or range. Numbers without a row read as 0, 0.0 or "".
 // Still unwired (their owners keep no such state yet): 0 elements 0..7 (local
-// time), 1 elements 1..4 (script timers), 3 (graphics interface version), 5..7
-// (memory), 14/15 (dropped files), 48, 50..60 (loop counter, call parameters and
-// results), 82..85 (window requests), 87/88 (message text), 89 (count of the script
-// totals), 90/91 (task tree), 97, 109..507 (input states and the input-code map).
+// time), 3 (graphics interface version), 5..7 (memory), 14/15 (dropped files),
+// 82..85 (window requests), 87/88 (message text), 89 (count of the script totals),
+// 97, 109..507 (input states and the input-code map). 53 and 57 are not defined.
 constexpr Row kRows[] = {
     {0, 0, {.integer = dateAndTime}},
     {1, 1, {.integer = clockAndTimers}},
@@ -200,7 +200,17 @@ constexpr Row kRows[] = {
     {13, 13, {.integer = argumentCount}},
     {14, 14, {.text = droppedFile}},
     {15, 15, {.integer = droppedCount, .storeInteger = storeDroppedCount}},
+    {48, 48, {.integer = innermostLoopCounter}},
     {49, 49, {.integer = constant999}},
+    {50, 50, {.integer = integerParameter}},
+    {51, 51, {.real = realParameter}},
+    {52, 52, {.text = textParameter}},
+    {54, 54, {.integer = integerResult}},
+    {55, 55, {.real = realResult}},
+    {56, 56, {.text = textResult}},
+    {58, 58, {.integer = integerStartParameter}},
+    {59, 59, {.real = realStartParameter}},
+    {60, 60, {.text = textStartParameter}},
     {71, 71, {.text = gameFolder}},
     {72, 72, {.text = gameFolder}},
     {73, 73, {.text = saveFolder}},
@@ -216,6 +226,8 @@ constexpr Row kRows[] = {
     {85, 85, {.integer = readValue<titleDoubleClick>, .storeInteger = storeValue<titleDoubleClick>}},
     {86, 86, {.integer = userSlot10}},
     {87, 88, {.storeText = acceptText}},
+    {90, 90, {.text = runningTaskName}},
+    {91, 91, {.integer = rootTaskCount}},
     {92, 92, {.text = byteCharacter}},
     {93, 93, {.text = basePath<TreeBase::Layers>, .storeText = storeBasePath<TreeBase::Layers>}},
     {94, 94, {.text = basePath<TreeBase::Sounds>}},
