@@ -140,7 +140,7 @@ int readArgumentsForcingText(Runtime& rt, int id, bool textAsString) {
     const ArgumentDescriptor* descriptor =
         definition && position.descriptor < definition->arguments.size() ? &definition->arguments[position.descriptor]
                                                                           : nullptr;
-    position.kind = descriptor ? descriptor->kind : kArgumentUnread;
+    position.kind = descriptor ? descriptor->kind : static_cast<uint8_t>(kArgumentUnread);
     if (!descriptor) continue;
     switch (descriptor->kind) {
       case kArgumentNumeric:
@@ -150,7 +150,7 @@ int readArgumentsForcingText(Runtime& rt, int id, bool textAsString) {
       case kArgumentString: {
         char* buffer = textBuffer(rt, position);
         if (!buffer) return -1;
-        const uint8_t valueType = textAsString ? kValueString : position.valueType;
+        const uint8_t valueType = textAsString ? static_cast<uint8_t>(kValueString) : position.valueType;
         position.textLength = static_cast<uint32_t>(evaluateString(rt, buffer, code, position.length, valueType));
         position.reference = lastReference(rt);
         break;

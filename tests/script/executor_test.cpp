@@ -1,0 +1,193 @@
+// The executor run on small games: task order, turns, waits, dispatch, the pause
+// while inactive and start-up.
+#include <gtest/gtest.h>
+
+#include "commands/command_catalogue.h"
+#include "graphics/node_tree.h"
+#include "script/executor.h"
+#include "support/script_game.h"
+
+namespace tamsel {
+namespace {
+
+using test::Expression;
+using test::ScriptGame;
+using test::ScriptText;
+
+constexpr uint8_t kTaskSet = 77;
+constexpr uint8_t kWait = 87;
+constexpr uint8_t kEnd = 12;
+
+// A task body: probe the value every turn, forever.
+void probeForever(ScriptGame& game, const std::string& label, int64_t value) {
+  ScriptText& s = game.script();
+  game.label(label);
+  const int loop = s.beginLoop(Expression().integer(-1));
+  s.probe(value);
+  s.add(kWait, {s.value(0, 1)});
+  s.endLoop(loop);
+}
+
+std::vector<std::string> taskOrder(const ScriptGame& game) {
+  std::vector<std::string> order;
+  for (const auto& p : game.probes()) order.push_back(p.task + "@" + std::to_string(p.frame));
+  return order;
+}
+
+TEST(ExecutorTest, HigherPriorityFirstAndOneTurnPerPass) {
+  ScriptGame game;
+  ScriptText& s = game.script();
+  game.label("SYSTEM_START");
+  s.add(kTaskSet, {s.text(0, "low"), s.value(3, 100), s.text(34, "LOW")});
+  s.add(kTaskSet, {s.text(0, "high"), s.value(3, 200), s.text(34, "HIGH")});
+  s.add(kTaskSet, {s.text(0, "late"), s.value(3, 50), s.text(34, "LATE")});
+  s.add(kWait, {s.value(0, 1000)});
+  probeForever(game, "LOW", 1);
+  probeForever(game, "LATE", 3);
+  // "high" moves itself in front of everybody in each of its turns.
+  game.label("HIGH");
+  const int loop = s.beginLoop(Expression().integer(-1));
+  s.probe(2);
+  s.add(kTaskSet, {s.value(3, 10)});
+  s.add(kWait, {s.value(0, 1)});
+  s.endLoop(loop);
+  ASSERT_TRUE(game.start());
+  game.frames(3);
+  // Frame 1: of the new tasks only "late" stands below SYSTEM. Frame 2: "high" goes
+  // first and moves to the front; the walk by position then passes over "low" and
+  // reaches "high" again, which gets no second turn.
+  EXPECT_EQ((std::vector<std::string>{"late@1", "high@2", "late@2", "low@3", "late@3", "high@3"}), taskOrder(game));
+  EXPECT_TRUE(game.codes().empty());
+}
+
+TEST(ExecutorTest, AnotherPassGivesEveryTaskAnotherTurn) {
+  ScriptGame game;
+  ScriptText& s = game.script();
+  game.label("SYSTEM_START");
+  s.add(kTaskSet, {s.text(0, "t"), s.text(34, "T"), s.value(37, 1)});
+  s.add(kWait, {s.value(0, 1000)});
+  probeForever(game, "T", 1);
+  ASSERT_TRUE(game.start());
+  game.frames(2);
+  EXPECT_EQ((std::vector<std::string>{"t@1", "t@1", "t@2"}), taskOrder(game));
+}
+
+TEST(ExecutorTest, AFrameWaitAndAWakeTime) {
+  ScriptGame game;
+  ScriptText& s = game.script();
+  game.label("SYSTEM_START");
+  s.probe(1);
+  s.add(kWait, {s.value(0, 3)});
+  s.probe(2);
+  s.add(kWait, {s.value(0, 0), s.value(1, 100)});
+  s.probe(3);
+  s.add(kWait, {s.value(0, 0), s.value(1, 0)});  // neither: goes straight on
+  s.probe(4);
+  s.add(kEnd);
+  ASSERT_TRUE(game.start());
+  game.frames(20);
+  const auto& p = game.probes();
+  ASSERT_EQ(4u, p.size());
+  EXPECT_EQ(1u, p[0].frame);
+  EXPECT_EQ(4u, p[1].frame);  // three frames after the wait
+  // The wake time is reached in the turn of p[2], not in the one before it (frames
+  // are 16 or 17 ms apart).
+  EXPECT_GE(p[2].time, p[1].time + 100);
+  EXPECT_LT(p[2].time, p[1].time + 100 + 17);
+  EXPECT_EQ(p[2].frame, p[3].frame);
+}
+
+TEST(ExecutorTest, MessagesOfCommandsCarryTheScriptAndLine) {
+  ScriptGame game;
+  ScriptText& s = game.script();
+  game.label("SYSTEM_START");
+  s.add(kCommandNop09);
+  s.add(kCommandGoto, {s.text(0, "NOWHERE")});  // line 2
+  ASSERT_TRUE(game.start());
+  EXPECT_FALSE(game.frames(1));
+  ASSERT_EQ(std::vector<uint32_t>{108180}, game.codes());
+  EXPECT_EQ(0u, game.runtime().errors.reported[0].text.find(
+                    test::sjis("[対象ファイル]\nmain.tms\n\n[場所]\n2 行目\n\n[内容]\n\n")))
+      << game.runtime().errors.reported[0].text;
+}
+
+TEST(ExecutorTest, UnknownAndUnbuiltCommandsStopTheProgram) {
+  for (uint8_t id : {45, 97, 1}) {
+    ScriptGame game;
+    game.label("SYSTEM_START");
+    game.script().add(id);
+    ASSERT_TRUE(game.start());
+    EXPECT_FALSE(game.frames(1));
+    EXPECT_EQ(std::vector<uint32_t>{900050}, game.codes()) << int(id);
+  }
+}
+
+TEST(ExecutorTest, StartFailsWithoutStartLabelOrBody) {
+  ScriptGame noLabel;
+  noLabel.script().add(kEnd);
+  EXPECT_FALSE(noLabel.start());
+  EXPECT_EQ(std::vector<uint32_t>{108180}, noLabel.codes());
+
+  ScriptGame noBody;
+  noBody.scriptNames.push_back("other.tms");
+  noBody.label("SYSTEM_START", 1, 0);
+  noBody.script().add(kEnd);
+  EXPECT_FALSE(noBody.start());
+  ASSERT_EQ(std::vector<uint32_t>{104060}, noBody.codes());
+  EXPECT_NE(std::string::npos, noBody.runtime().errors.reported[0].text.find("tmt00001.tbn"));
+}
+
+TEST(ExecutorTest, AProgramCounterOutsideTheScriptStops) {
+  ScriptGame game;  // a label past the script's last command, and a script that runs off its end
+  game.label("SYSTEM_START");
+  game.label("BEYOND", 0, 50);
+  ScriptText& s = game.script();
+  s.add(kTaskSet, {s.text(0, "t"), s.text(34, "BEYOND")});
+  s.probe(1);
+  ASSERT_TRUE(game.start());
+  EXPECT_FALSE(game.frames(1));
+  EXPECT_EQ(std::vector<uint32_t>{900060}, game.codes());
+  EXPECT_EQ(std::vector<int64_t>{1}, game.probeValues());
+}
+
+TEST(ExecutorTest, KeepRunningOffPausesTasksAndTimersWhileInactive) {
+  ScriptGame game;
+  probeForever(game, "SYSTEM_START", 1);
+  ASSERT_TRUE(game.start());
+  Runtime& rt = game.runtime();
+  rt.settings.keepRunningWhileInactive = false;
+  game.frames(2);
+  const uint32_t before = platformNow(rt.platform);
+  const int64_t timerBefore = readInteger(rt, 1, 1);
+
+  rt.display.windows[0].active = false;
+  game.frames(10);
+  EXPECT_EQ(2u, game.probes().size());
+
+  rt.display.windows[0].active = true;
+  game.frames(1);
+  ASSERT_EQ(3u, game.probes().size());
+  EXPECT_EQ(13u, game.probes().back().frame);
+  // The timer moved on by the frame after the pause, not by the paused frames.
+  const uint32_t elapsed = platformNow(rt.platform) - before;
+  EXPECT_GE(elapsed, 150u);
+  EXPECT_LE(readInteger(rt, 1, 1) - timerBefore, 34);
+
+  // With keep-running on, an inactive window changes nothing.
+  rt.settings.keepRunningWhileInactive = true;
+  rt.display.windows[0].active = false;
+  game.frames(2);
+  EXPECT_EQ(5u, game.probes().size());
+}
+
+TEST(ExecutorTest, CornerBits) {
+  const struct {
+    int x, y;
+    uint8_t bit;
+  } cases[] = {{0, 0, 1},   {8, 8, 1},       {9, 8, 0},     {0, 1071, 2}, {8, 1079, 2},
+               {1911, 0, 4}, {1919, 1079, 8}, {1910, 1079, 0}, {960, 540, 0}};
+  for (const auto& c : cases) EXPECT_EQ(c.bit, cornerBit(c.x, c.y, 1920, 1080)) << c.x << "," << c.y;
+}
+
+}  // namespace
+}  // namespace tamsel
