@@ -58,10 +58,12 @@ int fillSlots(Runtime& rt, int id, int first, ParameterSlot* slots) {
     if (descriptor - first >= 3 * kParameterSlots) return slotPastTenth(rt, id, descriptor);
     if (slot > highest) highest = slot;
   }
+  // A slot holds only the value given for it: its other kinds read as 0, 0.0 or "".
   for (int i = 1; i <= kParameterSlots; ++i) {
     ParameterSlot& slot = slots[i - 1];
+    slot.clear();
     if (i > highest) {
-      slot.clear();
+      continue;
     } else if (const ArgumentPosition* integer = argumentAt(rt, first + i - 1)) {
       slot.integer = integer->integer;
       slot.given = 1;
@@ -71,8 +73,6 @@ int fillSlots(Runtime& rt, int id, int first, ParameterSlot* slots) {
     } else if (hasArgument(rt, first + i - 1 + 2 * kParameterSlots)) {
       slot.text.assign(argumentText(rt, first + i - 1 + 2 * kParameterSlots));
       slot.given = 1;
-    } else {
-      slot.clear();
     }
   }
   return 0;
