@@ -1,6 +1,7 @@
 #include "commands/command_catalogue.h"
 
 #include "commands/arguments.h"
+#include "commands/array_command.h"
 #include "commands/flow_commands.h"
 #include "commands/task_commands.h"
 #include "script/executor.h"
@@ -102,7 +103,7 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {81, "MSGGET", NOT_BUILT},
     {82, "TRAYSET", NOT_BUILT},
     {83, "ARGCHECK83", ARGCHECK},
-    {84, "ARRAYOP", NOT_BUILT},
+    {84, "ARRAYOP", commandArrayOp},
     {85, "VARGET", NOT_BUILT},
     {86, "TEXTVALUE", NOT_BUILT},
     {87, "WAIT", commandWait},

@@ -159,6 +159,10 @@ ScriptGame::ScriptGame() {
   define(78, "TASKEND", {{"path", S, 0}});
   std::vector<ArgumentDescriptor> taskget = numbered(2, 18, "selector", N, {{"path", S, 0}, {"result", N, 0}});
   define(79, "TASKGET", taskget);
+  define(84, "ARRAYOP", {{"source", R, 0},  {"destination", R, 0}, {"delete", N, 0}, {"cut", N, 0},
+                         {"start", N, 0},   {"count", N, 0},       {"convert", N, 0}, {"upper", N, 0},
+                         {"mbupper", N, 0}, {"lower", N, 0},       {"mblower", N, 0}, {"fullwidth", N, 0},
+                         {"halfwidth", N, 0}, {"resize", N, 0},    {"insert", N, 0},  {"remove", N, 0}});
   define(87, "WAIT", {{"frames", N, 0}, {"ms", N, 0}});
   define(kProbeId, "PROBE", {{"value", N, 0}, {"text", S, 0}});
   define(kSetId, "SET", {{"variable", N, 0}, {"value", N, 0}});
@@ -209,10 +213,11 @@ void ScriptGame::integerVariable(uint16_t number, int64_t initial, std::vector<u
   variables.definitions.push_back(d);
 }
 
-void ScriptGame::textVariable(uint16_t number, const std::string& initial) {
+void ScriptGame::textVariable(uint16_t number, const std::string& initial, std::vector<uint32_t> dimensions) {
   VariableDefinition d;
   d.number = number;
   d.type = kVariableString;
+  d.dimensions = std::move(dimensions);
   const Expression literal = Expression().text(initial);
   d.initialExpression.assign(literal.bytes.begin(), literal.bytes.end());
   variables.definitions.push_back(d);

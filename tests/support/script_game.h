@@ -87,7 +87,7 @@ class ScriptGame {
   void label(const std::string& name, uint32_t script = 0, int index = -1, uint8_t ifDepth = 0,
              uint8_t loopDepth = 0);
   void integerVariable(uint16_t number, int64_t initial = 0, std::vector<uint32_t> dimensions = {});
-  void textVariable(uint16_t number, const std::string& initial = "");
+  void textVariable(uint16_t number, const std::string& initial = "", std::vector<uint32_t> dimensions = {});
   // Replaces a command's descriptors (for range checks and argument kinds).
   void define(int id, const std::string& name, std::vector<ArgumentDescriptor> descriptors);
 
