@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/instance_lock.h"
 #include "shared/checksum.h"
+#include "support/script_game.h"
 #include "support/test_support.h"
 
 namespace tamsel {
@@ -20,7 +21,7 @@ TEST(ProgramTest, FolderWithoutAGameShowsTheLicenceNoticeAndEnds) {
 
 TEST(ProgramTest, LooseCompiledGameRunsItsFrames) {
   test::TempFolder game;
-  game.write("TMBIN/TmCfg.tbn", std::string(80, '\0'));  // letter case as a Windows author left it
+  test::writeIdleGame(game, "TMBIN", "TmCfg.tbn");  // letter case as a Windows author left it
   const auto result = runProgram("tamsel", {"--headless", "--frames", "5", game.path()});
   EXPECT_EQ(0, result.exitStatus) << result.standardError;
 }

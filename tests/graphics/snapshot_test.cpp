@@ -4,6 +4,7 @@
 
 #include "graphics/compositor.h"
 #include "layer_fixture.h"
+#include "support/script_game.h"
 
 namespace tamsel::test {
 namespace {
@@ -47,7 +48,7 @@ TEST_F(SnapshotTest, WritesTheDisplayLayerAsRgbWithOpaqueAlpha) {
 
 TEST(SnapshotProgram, TheOptionsWriteTheScreenOfAFrameAndOfTheEnd) {
   TempFolder game;
-  game.write("tmbin/tmcfg.tbn", std::string(80, '\0'));
+  writeIdleGame(game);
   const std::string early = game.path() + "/frame2.png";
   const std::string last = game.path() + "/end.png";
   const auto result =

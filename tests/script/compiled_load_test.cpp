@@ -133,7 +133,7 @@ TEST_F(CompiledLoadTest, ScriptSevenComesFromFile00007AndLoadsOnce) {
   EXPECT_EQ(pushByte(3), std::string(reinterpret_cast<const char*>(body->expressions + recordOffset(endRecord)),
                                      recordLength(endRecord)));
   EXPECT_EQ(pauseGate, body->handlers[0][2]);
-  EXPECT_EQ(unknownCommandHandler, body->handlers[1][1]);
+  EXPECT_EQ(handlerFor(*rt, body->commandIds[1]), body->handlers[1][1]);
 
   EXPECT_EQ(1, loadScriptBody(*rt, 7));
   EXPECT_EQ(body, loadedScriptBody(*rt, 7));

@@ -227,22 +227,23 @@ void ScriptGame::define(int id, const std::string& name, std::vector<ArgumentDes
   commands.commands.at(id) = {name, std::move(descriptors)};
 }
 
-void ScriptGame::write() const {
-  folder_.write("tmbin/tmcfg.tbn", writeConfiguration(configuration));
-  folder_.write("tmbin/tme.tbn", writeErrorTexts(errors));
-  folder_.write("tmbin/tmc.tbn", writeCommandDefinitions(commands));
+void ScriptGame::writeTo(const TempFolder& folder, const std::string& tmbin,
+                         const std::string& configurationName) const {
+  const std::string at = tmbin + "/";
+  folder.write(at + configurationName, writeConfiguration(configuration));
+  folder.write(at + "tme.tbn", writeErrorTexts(errors));
+  folder.write(at + "tmc.tbn", writeCommandDefinitions(commands));
   ScriptTotalsFile totals;
   totals.variableCount = 1100;
-  folder_.write("tmbin/tmt.tbn", writeScriptTotals(totals));
+  folder.write(at + "tmt.tbn", writeScriptTotals(totals));
   ScriptListFile list;
   for (size_t i = 0; i < scriptNames.size(); ++i) list.entries.push_back({static_cast<uint32_t>(i), scriptNames[i], {}});
-  folder_.write("tmbin/tmt_list.tbn", writeScriptList(list));
-  folder_.write("tmbin/tmv.tbn", writeVariables(variables));
-  folder_.write("tmbin/tml.tbn", writeLabels(buildLabelFile(labels)));
+  folder.write(at + "tmt_list.tbn", writeScriptList(list));
+  folder.write(at + "tmv.tbn", writeVariables(variables));
+  folder.write(at + "tml.tbn", writeLabels(buildLabelFile(labels)));
   for (const auto& [number, text] : scripts_) {
     std::string name = scriptBodyFileName(number);
-    name.replace(name.find('\\'), 1, "/");
-    folder_.write(name, writeScriptBodyFile(text.body, scriptBodyKey()));
+    folder.write(at + name.substr(name.find('\\') + 1), writeScriptBodyFile(text.body, scriptBodyKey()));
   }
 }
 
@@ -285,6 +286,16 @@ std::string ScriptGame::text(uint16_t variable) const { return readString(*rt_, 
 
 ScriptGame::~ScriptGame() {
   if (activeProbes == &probes_) activeProbes = nullptr;
+}
+
+void writeIdleGame(const TempFolder& folder, const std::string& tmbin, const std::string& configurationName) {
+  ScriptGame game;
+  ScriptText& s = game.script();
+  game.label("SYSTEM_START");
+  const int loop = s.beginLoop(Expression().integer(-1));
+  s.add(87, {s.value(0, 1)});
+  s.endLoop(loop);
+  game.writeTo(folder, tmbin, configurationName);
 }
 
 }  // namespace tamsel::test

@@ -112,7 +112,11 @@ class ScriptGame {
   std::vector<LabelEntry> labels;
   std::vector<std::string> scriptNames{"main.tms"};
 
-  void write() const;
+  void write() const { writeTo(folder_); }
+  // Writes the compiled files into `folder`/`tmbin`, the configuration under the
+  // name `configurationName`.
+  void writeTo(const TempFolder& folder, const std::string& tmbin = "tmbin",
+               const std::string& configurationName = "tmcfg.tbn") const;
 
  private:
   std::map<uint32_t, ScriptText> scripts_;
@@ -120,5 +124,9 @@ class ScriptGame {
   TempFolder folder_;
   std::unique_ptr<Runtime> rt_;
 };
+
+// A complete game whose only task waits forever, one frame at a time.
+void writeIdleGame(const TempFolder& folder, const std::string& tmbin = "tmbin",
+                   const std::string& configurationName = "tmcfg.tbn");
 
 }  // namespace tamsel::test
