@@ -118,6 +118,7 @@ struct DisplayState {
   int64_t titleDoubleClick = 0;
 
   bool askingToQuit = false;     // the quit question is open
+  bool screenSaverBlocked = false;
 };
 
 }  // namespace tamsel

@@ -544,6 +544,11 @@ int setWindowShape(Runtime& rt, const PixelView& layer) {
   return backend(rt).setWindowShape(rt.platform, 0, mask.data(), layer.width, layer.height) ? 0 : -1;
 }
 
+void blockScreenSaver(Runtime& rt, bool blocked) {
+  rt.display.screenSaverBlocked = blocked;
+  backend(rt).allowScreenSaver(rt.platform, !blocked);
+}
+
 void setWindowAlpha(Runtime& rt, int index, int alpha) {
   if (!validWindow(index)) return;
   DisplayWindow& w = rt.display.windows[index];

@@ -91,4 +91,7 @@ int setWindowShape(Runtime& rt, const PixelView& layer);
 // Translucency 0..255, applied where the desktop offers it.
 void setWindowAlpha(Runtime& rt, int window, int alpha);
 
+// While blocked, the desktop's screen saver does not start.
+void blockScreenSaver(Runtime& rt, bool blocked);
+
 }  // namespace tamsel

@@ -209,6 +209,8 @@ struct PlatformBackend {
   // Back to a window; the desktop gets its own display mode back.
   void (*leaveFullScreen)(Platform&, int index);
   void (*warpPointer)(Platform&, int desktopX, int desktopY);
+  // Whether the desktop's screen saver may start while the program runs.
+  void (*allowScreenSaver)(Platform&, bool allowed);
 
   // --- presentation ---
   void (*present)(Platform&, int index, const PresentRequest&);

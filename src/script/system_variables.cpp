@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "app/runtime.h"
 #include "platform/text_encoding.h"
@@ -133,6 +134,46 @@ constexpr SystemVariableFunctions counterRow() {
   return {.integer = inputCounter<Code, Presses>, .storeInteger = storeInputCounter<Code, Presses>};
 }
 
+// Keys by the input-code map of the compiled files: variable 112 + i is the state
+// counter, 246 + i the press counter and 380 + i the input code of map entry i.
+template <size_t Entry, bool Presses>
+int64_t mappedCounter(Runtime& rt, int64_t) {
+  const uint8_t code = rt.app.input.inputCodeMap[Entry];
+  return Presses ? rt.app.input.pressCounter[code] : rt.app.input.stateCounter[code];
+}
+template <size_t Entry, bool Presses>
+int storeMappedCounter(Runtime& rt, int64_t, int64_t value) {
+  const uint8_t code = rt.app.input.inputCodeMap[Entry];
+  (Presses ? rt.app.input.pressCounter[code] : rt.app.input.stateCounter[code]) = value;
+  return 0;
+}
+template <size_t Entry>
+int64_t mappedCode(Runtime& rt, int64_t) { return rt.app.input.inputCodeMap[Entry]; }
+
+template <bool Presses, size_t... Entry>
+constexpr std::array<SystemVariableFunctions, sizeof...(Entry)> mappedCounters(std::index_sequence<Entry...>) {
+  return {SystemVariableFunctions{.integer = mappedCounter<Entry, Presses>,
+                                  .storeInteger = storeMappedCounter<Entry, Presses>}...};
+}
+template <size_t... Entry>
+constexpr std::array<SystemVariableFunctions, sizeof...(Entry)> mappedCodes(std::index_sequence<Entry...>) {
+  return {SystemVariableFunctions{.integer = mappedCode<Entry>}...};
+}
+
+struct MappedBlock {
+  uint32_t first;
+  const SystemVariableFunctions* functions;
+  uint32_t count;
+};
+constexpr auto kMappedStates = mappedCounters<false>(std::make_index_sequence<129>());   // 112..240
+constexpr auto kMappedPresses = mappedCounters<true>(std::make_index_sequence<129>());   // 246..374
+constexpr auto kMappedCodes = mappedCodes(std::make_index_sequence<128>());              // 380..507
+constexpr MappedBlock kMappedBlocks[] = {
+    {112, kMappedStates.data(), kMappedStates.size()},
+    {246, kMappedPresses.data(), kMappedPresses.size()},
+    {380, kMappedCodes.data(), kMappedCodes.size()},
+};
+
 // Input codes of joystick directions (508..511) and buttons (512).
 template <uint32_t Direction>
 int64_t joystickDirectionCode(Runtime&, int64_t joystick) { return 384 + 36 * joystick + Direction; }
@@ -172,7 +213,6 @@ int storeBasePath(Runtime& rt, int64_t, const std::string& text) {
 }
 
 // Values scripts may assign whose owners do not keep them yet: accepted, dropped.
-int acceptInteger(Runtime&, int64_t, int64_t) { return 0; }
 int acceptText(Runtime&, int64_t, const std::string&) { return 0; }
 
 // --- the table ----------------------------------------------------------------------
@@ -185,9 +225,9 @@ struct Row {
 
 // One row per number or range. Numbers without a row read as 0, 0.0 or "".
 // Still unwired (their owners keep no such state yet): 0 elements 0..7 (local
-// time), 3 (graphics interface version), 5..7 (memory), 14/15 (dropped files),
-// 82..85 (window requests), 87/88 (message text), 89 (count of the script totals),
-// 97, 109..507 (input states and the input-code map). 53 and 57 are not defined.
+// time), 3 (graphics interface version), 5..7 (memory), 87/88 (message text),
+// 89 (count of the script totals). 53 and 57 are not defined. The keys of the
+// input-code map (112..240, 246..374, 380..507) follow the table below.
 constexpr Row kRows[] = {
     {0, 0, {.integer = dateAndTime}},
     {1, 1, {.integer = clockAndTimers}},
@@ -245,13 +285,11 @@ constexpr Row kRows[] = {
     {109, 109, counterRow<codeOfElement, false>()},
     {110, 110, {.integer = lastKeyCode, .storeInteger = storeLastKeyCode}},
     {111, 111, {.integer = lastMouseButton, .storeInteger = storeLastMouseButton}},
-    {112, 240, {.storeInteger = acceptInteger}},
     {241, 241, counterRow<codeOfJoystickDirection<0>, false>()},
     {242, 242, counterRow<codeOfJoystickDirection<1>, false>()},
     {243, 243, counterRow<codeOfJoystickDirection<2>, false>()},
     {244, 244, counterRow<codeOfJoystickDirection<3>, false>()},
     {245, 245, counterRow<codeOfJoystickButton, false>()},
-    {246, 374, {.storeInteger = acceptInteger}},
     {375, 375, counterRow<codeOfJoystickDirection<0>, true>()},
     {376, 376, counterRow<codeOfJoystickDirection<1>, true>()},
     {377, 377, counterRow<codeOfJoystickDirection<2>, true>()},
@@ -268,6 +306,9 @@ constexpr std::array<SystemVariableFunctions, kSystemVariableCount> buildTable()
   std::array<SystemVariableFunctions, kSystemVariableCount> table{};
   for (const Row& row : kRows) {
     for (uint32_t n = row.first; n <= row.last; ++n) table[n] = row.functions;
+  }
+  for (const MappedBlock& block : kMappedBlocks) {
+    for (uint32_t i = 0; i < block.count; ++i) table[block.first + i] = block.functions[i];
   }
   return table;
 }

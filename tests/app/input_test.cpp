@@ -212,6 +212,10 @@ TEST(InputVariables, ScriptsReadAndOverwriteTheStatesAndLatches) {
   EXPECT_EQ(readSystemInteger(rt, 379, 2 * 32 + 5), 1);
   EXPECT_EQ(readSystemInteger(rt, 241, 2), -2);
   EXPECT_EQ(readSystemInteger(rt, 241, 16), 0) << "no joystick 16";
+  rt.app.input.inputCodeMap[3] = 13;  // the compiled files map entry 3 to Enter
+  EXPECT_EQ(readSystemInteger(rt, 112 + 3, 0), 2);
+  EXPECT_EQ(readSystemInteger(rt, 246 + 3, 0), 1);
+  EXPECT_EQ(readSystemInteger(rt, 380 + 3, 0), 13);
 
   EXPECT_EQ(storeSystemInteger(rt, 109, 13, 100), 0);
   EXPECT_EQ(storeSystemInteger(rt, 84, 0, 0), 0);

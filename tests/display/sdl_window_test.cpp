@@ -88,5 +88,22 @@ TEST_F(SdlWindowTest, FullScreenAndBack) {
   EXPECT_EQ(rt->display.presentWidth, 320);
 }
 
+TEST_F(SdlWindowTest, ShapedTranslucentAndFlashing) {
+  ASSERT_TRUE(waitFor([&] { return clientIs(320, 240); }));
+  // A diagonal band of colour on black: the window keeps only the band.
+  std::vector<uint8_t> pixels(320 * 4 * 241 + 4, 0);
+  for (int y = 0; y < 240; ++y) {
+    for (int x = y; x < y + 40 && x < 320; ++x) pixels[(y * 320 + x) * 4 + 1] = 200;
+  }
+  EXPECT_EQ(setWindowShape(*rt, PixelView{pixels.data(), 320, 240, 320 * 4, 0, 0}), 0);
+  EXPECT_TRUE(waitFor([&] { return clientIs(320, 240); })) << "the shaped window keeps its size";
+  presentSomething();
+  setWindowAlpha(*rt, 0, 128);
+  EXPECT_EQ(rt->display.windows[0].alpha, 128);
+  flashWindow(*rt, 0, 0, 3);
+  blockScreenSaver(*rt, true);
+  EXPECT_TRUE(rt->display.screenSaverBlocked);
+}
+
 }  // namespace
 }  // namespace tamsel::test

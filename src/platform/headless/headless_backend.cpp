@@ -31,6 +31,7 @@ struct HeadlessData {
   int pointerX = 0, pointerY = 0;
   JoystickSample joysticks[kJoystickSlots];
   bool cursorShown = true;
+  bool screenSaverAllowed = true;
 };
 
 HeadlessData& data(Platform& p) { return *static_cast<HeadlessData*>(p.backendData); }
@@ -301,6 +302,8 @@ void warpPointer(Platform& p, int x, int y) {
   data(p).pointerY = y - (w ? w->view.y : 0);
 }
 
+void allowScreenSaver(Platform& p, bool allowed) { data(p).screenSaverAllowed = allowed; }
+
 void drawInto(HeadlessWindowView& v, const PresentRequest& r) {
   std::fill(v.frame.begin(), v.frame.end(), 0);
   if (!r.pixels || r.width <= 0 || r.height <= 0 || r.dstWidth <= 0 || r.dstHeight <= 0) return;
@@ -443,6 +446,7 @@ const PlatformBackend kHeadless = {
     .enterFullScreen = enterFullScreen,
     .leaveFullScreen = leaveFullScreen,
     .warpPointer = warpPointer,
+    .allowScreenSaver = allowScreenSaver,
     .present = present,
     .presentBlack = presentBlack,
     .readKeyboard = readKeyboard,
@@ -471,6 +475,7 @@ HeadlessWindowView headlessWindowView(Platform& p, int index) {
   return w ? w->view : HeadlessWindowView{};
 }
 bool headlessCursorShown(Platform& p) { return data(p).cursorShown; }
+bool headlessScreenSaverAllowed(Platform& p) { return data(p).screenSaverAllowed; }
 void headlessSetDisplayModes(Platform& p, const std::vector<DisplayModeInfo>& modes) { data(p).modes = modes; }
 void headlessRefuseFullScreen(Platform& p, bool refuse) { data(p).refuseFullScreen = refuse; }
 const std::vector<MessageBoxRequest>& headlessMessageBoxes(Platform& p) { return data(p).messageBoxes; }

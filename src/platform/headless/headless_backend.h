@@ -54,6 +54,7 @@ HeadlessWindowView headlessWindowView(Platform& platform, int index);
 
 // The pointer's visibility as last set by the engine.
 bool headlessCursorShown(Platform& platform);
+bool headlessScreenSaverAllowed(Platform& platform);
 
 // Replaces the display-mode list of the monitor, and makes the next full-screen
 // switch fail (the desktop refusing).

@@ -420,7 +420,9 @@ bool makeShaped(Platform& p, int index) {
   SDL_GetWindowPosition(w.window, &x, &y);
   SDL_GetWindowSize(w.window, &width, &height);
   const std::string title = SDL_GetWindowTitle(w.window);
-  const Uint32 flags = SDL_GetWindowFlags(w.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
+  // Born with OpenGL, so that the renderer need not re-create it (which loses the shape).
+  const Uint32 flags =
+      (SDL_GetWindowFlags(w.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP)) | SDL_WINDOW_OPENGL;
   SDL_Window* shaped = SDL_CreateShapedWindow(title.c_str(), static_cast<unsigned>(x), static_cast<unsigned>(y),
                                               static_cast<unsigned>(width), static_cast<unsigned>(height), flags);
   if (!shaped) return false;
@@ -440,6 +442,7 @@ bool makeShaped(Platform& p, int index) {
 bool setWindowShape(Platform& p, int index, const uint8_t* mask, int maskWidth, int maskHeight) {
   if (!sdlWindow(p, index) || !makeShaped(p, index)) return false;
   SDL_Window* window = data(p).windows[index].window;
+  if (!SDL_IsShapedWindow(window)) return false;
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -545,6 +548,11 @@ void leaveFullScreen(Platform& p, int index) {
 }
 
 void warpPointer(Platform&, int x, int y) { SDL_WarpMouseGlobal(x, y); }
+
+void allowScreenSaver(Platform&, bool allowed) {
+  if (allowed) SDL_EnableScreenSaver();
+  else SDL_DisableScreenSaver();
+}
 
 bool ensureTexture(SdlWindow& w, int width, int height) {
   if (w.texture && w.textureWidth == width && w.textureHeight == height) return true;
@@ -677,6 +685,7 @@ const PlatformBackend kSdl = {
     .enterFullScreen = enterFullScreen,
     .leaveFullScreen = leaveFullScreen,
     .warpPointer = warpPointer,
+    .allowScreenSaver = allowScreenSaver,
     .present = present,
     .presentBlack = presentBlack,
     .readKeyboard = readKeyboard,
