@@ -2,8 +2,11 @@
 
 #include "commands/arguments.h"
 #include "commands/array_command.h"
+#include "commands/calculation_commands.h"
+#include "commands/data_file_commands.h"
 #include "commands/flow_commands.h"
 #include "commands/task_commands.h"
+#include "commands/variable_commands.h"
 #include "script/executor.h"
 
 namespace tamsel {
@@ -26,8 +29,8 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {4, "LAYERGET", NOT_BUILT},
     {5, "CLIPSET", NOT_BUILT},
     {6, "CLIPGET", NOT_BUILT},
-    {7, "CSVREAD", NOT_BUILT},
-    {8, "CSVCOUNT", NOT_BUILT},
+    {7, "CSVREAD", commandCsvRead},
+    {8, "CSVCOUNT", commandCsvCount},
     {9, "NOP09", NOP},
     {10, "MSGBOX", NOT_BUILT},
     {11, "ELSEIF", commandElseIf},
@@ -39,7 +42,7 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {17, "PLAYEROPEN", NOT_BUILT},
     {18, "PLAYERCLOSE", NOT_BUILT},
     {19, "PLAYERGET", NOT_BUILT},
-    {20, "REALDEF", NOT_BUILT},
+    {20, "REALDEF", commandRealDef},
     {21, "FONTSET", NOT_BUILT},
     {22, "FONTGET", NOT_BUILT},
     {23, "FPSSET", NOT_BUILT},
@@ -55,18 +58,18 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {33, "IFREDO", commandIfRedo},
     {34, "IFEND", commandIfEnd},
     {35, "SYSSET", NOT_BUILT},
-    {36, "INTDEF", NOT_BUILT},
+    {36, "INTDEF", commandIntDef},
     {37, "NOP37", NOP},
     {38, "LABELGET", commandLabelGet},
-    {39, "LET", NOT_BUILT},
+    {39, "LET", commandLet},
     {40, "LOAD", NOT_BUILT},
     {41, "LOOP", commandLoop},
     {42, "LOOPBREAK", commandLoopBreak},
     {43, "LOOPNEXT", commandLoopNext},
     {44, "LOOPEND", commandLoopEnd},
     {45, "", UNREGISTERED},
-    {46, "MATH", NOT_BUILT},
-    {47, "PROJECT", NOT_BUILT},
+    {46, "MATH", commandMath},
+    {47, "PROJECT", commandProject},
     {48, "MENUITEMSET", NOT_BUILT},
     {49, "MENUSHOW", NOT_BUILT},
     {50, "MENUITEMDEL", NOT_BUILT},
@@ -94,7 +97,7 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {72, "SOUNDSET", NOT_BUILT},
     {73, "SOUNDDEL", NOT_BUILT},
     {74, "SOUNDGET", NOT_BUILT},
-    {75, "STRDEF", NOT_BUILT},
+    {75, "STRDEF", commandStrDef},
     {76, "TIMERSET", NOT_BUILT},
     {77, "TASKSET", commandTaskSet},
     {78, "TASKEND", commandTaskEnd},
@@ -104,7 +107,7 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {82, "TRAYSET", NOT_BUILT},
     {83, "ARGCHECK83", ARGCHECK},
     {84, "ARRAYOP", commandArrayOp},
-    {85, "VARGET", NOT_BUILT},
+    {85, "VARGET", commandVarGet},
     {86, "TEXTVALUE", NOT_BUILT},
     {87, "WAIT", commandWait},
     {88, "WINSET", NOT_BUILT},

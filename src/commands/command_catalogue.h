@@ -11,18 +11,27 @@ namespace tamsel {
 
 // Ids that handlers name when they read their arguments or report.
 enum CommandId : int {
+  kCommandCsvRead = 7,
+  kCommandCsvCount = 8,
   kCommandNop09 = 9,
   kCommandEnd = 12,
+  kCommandRealDef = 20,
   kCommandIfBreak = 32,
   kCommandIfRedo = 33,
+  kCommandIntDef = 36,
   kCommandLabelGet = 38,
+  kCommandLet = 39,
   kCommandLoopBreak = 42,
   kCommandLoopNext = 43,
+  kCommandMath = 46,
+  kCommandProject = 47,
   kCommandReturn = 62,
+  kCommandStrDef = 75,
   kCommandTaskSet = 77,
   kCommandTaskEnd = 78,
   kCommandTaskGet = 79,
   kCommandArrayOp = 84,
+  kCommandVarGet = 85,
   kCommandWait = 87,
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // The runtime's share for the command handler table and the argument reader.
 
+#include <random>
+
 #include "commands/arguments.h"
 #include "commands/command_table.h"
 
@@ -10,6 +12,7 @@ struct CommandState {
   HandlerTable handlers{};     // filled when the command definitions are loaded
   bool handlersFilled = false;
   ArgumentTable arguments;     // rewritten by every readArguments
+  std::mt19937 random;         // the scripts' random numbers, seeded at start-up
 };
 
 }  // namespace tamsel

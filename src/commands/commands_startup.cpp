@@ -1,10 +1,10 @@
 #include "commands/commands_startup.h"
 
 #include "app/runtime.h"
+#include "platform/platform.h"
 
 namespace tamsel {
 
-// No command draws random numbers yet.
-void seedScriptRandom(Runtime&) {}
+void seedScriptRandom(Runtime& rt) { rt.commands.random.seed(platformNow(rt.platform)); }
 
 }  // namespace tamsel

@@ -10,12 +10,21 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 namespace tamsel {
 
-// The lines of `data`, as views into it.
-std::vector<std::string_view> csvLines(std::string_view data);
+// Calls `line` for each line of `data` in order, until it returns false.
+template <typename LineFunction>
+void forEachCsvLine(std::string_view data, LineFunction&& line) {
+  size_t start = 0;
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (data[i] != '\r' && data[i] != '\n') continue;
+    if (!line(data.substr(start, i - start))) return;
+    if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  line(data.substr(start));
+}
 
 // Calls `field` for each field of `line` in order, until it returns false.
 template <typename FieldFunction>

@@ -18,6 +18,15 @@ std::vector<std::string> fields(std::string_view line) {
   return out;
 }
 
+std::vector<std::string_view> lines(std::string_view data) {
+  std::vector<std::string_view> out;
+  forEachCsvLine(data, [&](std::string_view line) {
+    out.push_back(line);
+    return true;
+  });
+  return out;
+}
+
 TEST(CsvTextTest, QuotesKeepCommasAndStayInTheField) {
   EXPECT_EQ((std::vector<std::string>{"one", "\"a,b\"", "three"}), fields("one,\"a,b\",three"));
   EXPECT_EQ((std::vector<std::string>{"'x,\"y'", "z"}), fields("'x,\"y',z"));
@@ -27,10 +36,10 @@ TEST(CsvTextTest, QuotesKeepCommasAndStayInTheField) {
 }
 
 TEST(CsvTextTest, LineEndsOfEveryKindAndTheLastLine) {
-  EXPECT_EQ(4u, csvLines("a\r\nb\rc\n").size()) << "three lines and the empty one after the last end";
-  EXPECT_EQ(3u, csvLines("a\r\nb\rc").size());
-  EXPECT_EQ((std::vector<std::string_view>{"a", "", "b"}), csvLines("a\n\nb"));
-  EXPECT_EQ(1u, csvLines("").size());
+  EXPECT_EQ(4u, lines("a\r\nb\rc\n").size()) << "three lines and the empty one after the last end";
+  EXPECT_EQ(3u, lines("a\r\nb\rc").size());
+  EXPECT_EQ((std::vector<std::string_view>{"a", "", "b"}), lines("a\n\nb"));
+  EXPECT_EQ(1u, lines("").size());
   EXPECT_EQ(3u, csvFieldCount("a,'b,c',d"));
 }
 
