@@ -52,11 +52,6 @@ struct InputState {
   int32_t lastMouseButton = 0;  // 1 left, 2 right, 4 middle
   int64_t lastMenuCommand = 0;  // the last menu command id (30001: the window-size reset)
 
-  // The input-code map of the compiled command definitions: entry i is the
-  // virtual-key code that key variables 112 + i, 246 + i and 380 + i address.
-  // Filled when the command definitions are loaded.
-  std::array<uint8_t, 256> inputCodeMap{};
-
   // Polling switches (the script's system settings).
   uint8_t keyboardPolling = 1;
   uint8_t joystickPolling = 0;

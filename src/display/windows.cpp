@@ -204,6 +204,8 @@ int createSubWindow(Runtime& rt, int number) {
   if (w.hasPlatformWindow) return 0;
   if (w.width <= 0) w.width = 128;
   if (w.height <= 0) w.height = 128;
+  // No display layer can be that large: the window would show nothing.
+  if (w.width > kMaxPresentWidth || w.height > kMaxPresentWidth) return -1;
   if (w.title.empty()) w.title = " ";
   w.clientWidth = w.width;
   w.clientHeight = w.height;
@@ -309,7 +311,9 @@ void enterFullScreen(Runtime& rt) {
   DisplayModeInfo chosen{width, height, d.fullScreenDepth};
   const bool switchMode = width != d.monitorWidth || height != d.monitorHeight;
   std::string error;
-  if (backend(rt).enterFullScreen(rt.platform, 0, monitor, switchMode ? &chosen : nullptr, error)) {
+  const FullScreenResult result =
+      backend(rt).enterFullScreen(rt.platform, 0, monitor, switchMode ? &chosen : nullptr, error);
+  if (result == FullScreenResult::Entered) {
     d.displayModeChanged = switchMode;
     warpToMonitorCentre(rt);
     return;
@@ -324,7 +328,11 @@ void enterFullScreen(Runtime& rt) {
   d.savedFullScreen = SizePair{};
   resizePresentationBuffer(rt, d.presentWidth, d.presentHeight);
   returnToWindow(rt, false);
-  report(rt, 105210, false);
+  if (result == FullScreenResult::NoSuchMode) {
+    showPlainMessage(rt, "", formatText("PC環境が %d x %d 解像度でのフルスクリーンに対応していません。", {width, height}));
+  } else {
+    report(rt, 105210, false);
+  }
 }
 
 void leaveFullScreen(Runtime& rt, bool quitting) {
@@ -375,6 +383,7 @@ int resizePresentationBuffer(Runtime& rt, int32_t width, int32_t height) {
     buffer.pixels.resize(static_cast<size_t>(width) * 4 * (static_cast<size_t>(height) + 1) + 4);
   } catch (const std::bad_alloc&) {
     std::vector<uint8_t>().swap(buffer.pixels);
+    showPlainMessage(rt, "", formatText("メモリ確保エラーです。[%s](%d, %d)", {"", width, height}));
     report(rt, 104030, false, "");
     return -1;
   }

@@ -19,8 +19,9 @@ struct Runtime;
 // until the first frame. 0, or -1 after the failure has been shown.
 int createMainWindow(Runtime& rt);
 
-// Opens sub-window `number` (1..3) of the record's size and title, shown at once;
-// 0, or -1 when the desktop refuses (nothing reported: the caller reports).
+// Opens sub-window `number` (1..3) of the record's size and title, shown at once
+// (a size of 0 or less opens 128; above 8192 nothing opens); 0, or -1 when the
+// window cannot be opened (nothing reported: the caller reports).
 int createSubWindow(Runtime& rt, int number);
 
 // Chooses the presenter: the GPU one when the settings ask for it and it starts,

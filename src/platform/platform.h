@@ -118,6 +118,13 @@ struct PresentRequest {
 
 enum class WindowShowState : uint8_t { Normal, Minimized, Maximized };
 
+// How a switch to full screen ended.
+enum class FullScreenResult : uint8_t {
+  Entered,
+  NoSuchMode,  // the monitor has no display mode of the requested size and depth
+  Refused,     // the desktop would not switch
+};
+
 enum class MessageBoxIcon : uint8_t { None, Information, Warning, Error, Question };
 
 struct MessageBoxButton {
@@ -203,9 +210,10 @@ struct PlatformBackend {
   // The monitor's display modes in the desktop's order.
   void (*displayModes)(Platform&, int monitor, std::vector<DisplayModeInfo>& modes);
   // Puts the window in full screen on `monitor`: with `mode` the display switches to
-  // it, without it the desktop resolution stays. False (and `errorUtf8`) when the
-  // desktop refuses; the window is then windowed as before.
-  bool (*enterFullScreen)(Platform&, int index, int monitor, const DisplayModeInfo* mode, std::string& errorUtf8);
+  // it, without it the desktop resolution stays. On failure (`errorUtf8` says why)
+  // the window is windowed as before.
+  FullScreenResult (*enterFullScreen)(Platform&, int index, int monitor, const DisplayModeInfo* mode,
+                                      std::string& errorUtf8);
   // Back to a window; the desktop gets its own display mode back.
   void (*leaveFullScreen)(Platform&, int index);
   void (*warpPointer)(Platform&, int desktopX, int desktopY);

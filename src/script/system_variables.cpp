@@ -138,17 +138,17 @@ constexpr SystemVariableFunctions counterRow() {
 // counter, 246 + i the press counter and 380 + i the input code of map entry i.
 template <size_t Entry, bool Presses>
 int64_t mappedCounter(Runtime& rt, int64_t) {
-  const uint8_t code = rt.app.input.inputCodeMap[Entry];
+  const uint8_t code = rt.script.compiled.inputCodeMap[Entry];
   return Presses ? rt.app.input.pressCounter[code] : rt.app.input.stateCounter[code];
 }
 template <size_t Entry, bool Presses>
 int storeMappedCounter(Runtime& rt, int64_t, int64_t value) {
-  const uint8_t code = rt.app.input.inputCodeMap[Entry];
+  const uint8_t code = rt.script.compiled.inputCodeMap[Entry];
   (Presses ? rt.app.input.pressCounter[code] : rt.app.input.stateCounter[code]) = value;
   return 0;
 }
 template <size_t Entry>
-int64_t mappedCode(Runtime& rt, int64_t) { return rt.app.input.inputCodeMap[Entry]; }
+int64_t mappedCode(Runtime& rt, int64_t) { return rt.script.compiled.inputCodeMap[Entry]; }
 
 template <bool Presses, size_t... Entry>
 constexpr std::array<SystemVariableFunctions, sizeof...(Entry)> mappedCounters(std::index_sequence<Entry...>) {

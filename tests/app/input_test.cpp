@@ -212,7 +212,7 @@ TEST(InputVariables, ScriptsReadAndOverwriteTheStatesAndLatches) {
   EXPECT_EQ(readSystemInteger(rt, 379, 2 * 32 + 5), 1);
   EXPECT_EQ(readSystemInteger(rt, 241, 2), -2);
   EXPECT_EQ(readSystemInteger(rt, 241, 16), 0) << "no joystick 16";
-  rt.app.input.inputCodeMap[3] = 13;  // the compiled files map entry 3 to Enter
+  rt.script.compiled.inputCodeMap[3] = 13;  // the command definitions map entry 3 to Enter
   EXPECT_EQ(readSystemInteger(rt, 112 + 3, 0), 2);
   EXPECT_EQ(readSystemInteger(rt, 246 + 3, 0), 1);
   EXPECT_EQ(readSystemInteger(rt, 380 + 3, 0), 13);

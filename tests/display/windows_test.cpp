@@ -92,17 +92,30 @@ TEST(FullScreen, KeepingTheDesktopResolutionAndTheUnscaledStretch) {
   EXPECT_EQ(shown(v, 1439, 809), layer.at(2557, 1437));
 }
 
-TEST(FullScreen, ARefusedSwitchFallsBackToTheWindowWithItsMessage) {
-  WindowFixture f;
-  headlessRefuseFullScreen(f.rt->platform, true);
-  EXPECT_EQ(setScreenMode(f.runtime(), 1), 1);
-  f.frames(25);
-  EXPECT_FALSE(f.display().fullScreen);
-  EXPECT_FALSE(f.view().fullScreen);
-  EXPECT_EQ(f.display().presentWidth, 800);
-  EXPECT_EQ(f.display().targetWidth, 800);
-  EXPECT_TRUE(reported(f.runtime(), 105210));
-  EXPECT_FALSE(f.rt->app.stop);
+TEST(FullScreen, AFailedSwitchFallsBackToTheWindowWithItsMessage) {
+  const struct {
+    FullScreenResult failure;
+    bool coded;  // 105210 reported; otherwise the plain message naming the size
+  } cases[] = {{FullScreenResult::Refused, true}, {FullScreenResult::NoSuchMode, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.coded ? "refused" : "no such mode");
+    WindowFixture f;
+    headlessRefuseFullScreen(f.rt->platform, c.failure);
+    EXPECT_EQ(setScreenMode(f.runtime(), 1), 1);
+    f.frames(25);
+    EXPECT_FALSE(f.display().fullScreen);
+    EXPECT_FALSE(f.view().fullScreen);
+    EXPECT_EQ(f.display().presentWidth, 800);
+    EXPECT_EQ(f.display().targetWidth, 800);
+    EXPECT_TRUE(f.display().presentation.valid);
+    EXPECT_EQ(reported(f.runtime(), 105210), c.coded);
+    const auto& boxes = headlessMessageBoxes(f.rt->platform);
+    const bool named = std::any_of(boxes.begin(), boxes.end(), [](const MessageBoxRequest& b) {
+      return b.textUtf8 == "PC環境が 1280 x 720 解像度でのフルスクリーンに対応していません。";
+    });
+    EXPECT_EQ(named, !c.coded);
+    EXPECT_FALSE(f.rt->app.stop);
+  }
 }
 
 TEST(WindowSizes, MaximizeFitsAndRestoreReturns) {
@@ -231,8 +244,11 @@ TEST(CloseBox, EachCloseAction) {
 
 TEST(CloseBox, ASubWindowLeftToTheSystemCloses) {
   WindowFixture f;
+  f.display().windows[1].width = 9000;
+  EXPECT_EQ(createSubWindow(f.runtime(), 1), -1) << "larger than any display layer";
+  EXPECT_FALSE(headlessWindowExists(f.rt->platform, 1));
   ASSERT_EQ(createSubWindow(f.runtime(), 2), 0);
-  EXPECT_EQ(f.view(2).clientWidth, 128);
+  EXPECT_EQ(f.view(2).clientWidth, 128) << "no size given";
   f.display().windows[2].closeAction = 3;
   onCloseBox(f.runtime(), 2);
   EXPECT_FALSE(headlessWindowExists(f.rt->platform, 2));

@@ -26,7 +26,7 @@ struct HeadlessData {
   std::deque<int> messageBoxAnswers;
   std::vector<DisplayModeInfo> modes{{640, 480, 32},   {800, 600, 32},   {1024, 768, 32}, {1280, 720, 32},
                                      {1280, 1024, 32}, {1360, 768, 32},  {1600, 900, 32}, {1920, 1080, 32}};
-  bool refuseFullScreen = false;
+  FullScreenResult refuseFullScreen = FullScreenResult::Entered;
   uint8_t keys[256] = {};
   int pointerX = 0, pointerY = 0;
   JoystickSample joysticks[kJoystickSlots];
@@ -259,15 +259,16 @@ void displayModes(Platform& p, int monitor, std::vector<DisplayModeInfo>& modes)
   if (monitor == 0) modes = data(p).modes;
 }
 
-bool enterFullScreen(Platform& p, int index, int monitor, const DisplayModeInfo* mode, std::string& error) {
+FullScreenResult enterFullScreen(Platform& p, int index, int monitor, const DisplayModeInfo* mode,
+                                 std::string& error) {
   HeadlessWindow* w = window(p, index);
   if (!w || monitor != 0) {
     error = "no such window or monitor";
-    return false;
+    return FullScreenResult::Refused;
   }
-  if (data(p).refuseFullScreen) {
+  if (data(p).refuseFullScreen != FullScreenResult::Entered) {
     error = "the display refused the mode";
-    return false;
+    return data(p).refuseFullScreen;
   }
   HeadlessWindowView& v = w->view;
   if (!v.fullScreen) {
@@ -281,7 +282,7 @@ bool enterFullScreen(Platform& p, int index, int monitor, const DisplayModeInfo*
   v.x = kMonitor.x;
   v.y = kMonitor.y;
   resize(p, index, mode ? mode->width : kMonitor.width, mode ? mode->height : kMonitor.height);
-  return true;
+  return FullScreenResult::Entered;
 }
 
 void leaveFullScreen(Platform& p, int index) {
@@ -477,7 +478,7 @@ HeadlessWindowView headlessWindowView(Platform& p, int index) {
 bool headlessCursorShown(Platform& p) { return data(p).cursorShown; }
 bool headlessScreenSaverAllowed(Platform& p) { return data(p).screenSaverAllowed; }
 void headlessSetDisplayModes(Platform& p, const std::vector<DisplayModeInfo>& modes) { data(p).modes = modes; }
-void headlessRefuseFullScreen(Platform& p, bool refuse) { data(p).refuseFullScreen = refuse; }
+void headlessRefuseFullScreen(Platform& p, FullScreenResult how) { data(p).refuseFullScreen = how; }
 const std::vector<MessageBoxRequest>& headlessMessageBoxes(Platform& p) { return data(p).messageBoxes; }
 void headlessQueueMessageBoxAnswer(Platform& p, int id) { data(p).messageBoxAnswers.push_back(id); }
 

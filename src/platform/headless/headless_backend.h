@@ -56,10 +56,10 @@ HeadlessWindowView headlessWindowView(Platform& platform, int index);
 bool headlessCursorShown(Platform& platform);
 bool headlessScreenSaverAllowed(Platform& platform);
 
-// Replaces the display-mode list of the monitor, and makes the next full-screen
-// switch fail (the desktop refusing).
+// Replaces the display-mode list of the monitor, and makes full-screen switches
+// fail with `how` (Entered: they succeed again).
 void headlessSetDisplayModes(Platform& platform, const std::vector<DisplayModeInfo>& modes);
-void headlessRefuseFullScreen(Platform& platform, bool refuse);
+void headlessRefuseFullScreen(Platform& platform, FullScreenResult how);
 
 // Every message box shown so far, in order (tests read them).
 const std::vector<MessageBoxRequest>& headlessMessageBoxes(Platform& platform);

@@ -508,39 +508,42 @@ void displayModes(Platform&, int monitor, std::vector<DisplayModeInfo>& modes) {
   }
 }
 
-bool enterFullScreen(Platform& p, int index, int monitor, const DisplayModeInfo* mode, std::string& error) {
+FullScreenResult enterFullScreen(Platform& p, int index, int monitor, const DisplayModeInfo* mode,
+                                 std::string& error) {
   SDL_Window* w = sdlWindow(p, index);
   SDL_Rect bounds;
   if (!w || SDL_GetDisplayBounds(monitor, &bounds) != 0) {
     error = w ? SDL_GetError() : "no such window";
-    return false;
+    return FullScreenResult::Refused;
   }
   int oldX = 0, oldY = 0;
   SDL_GetWindowPosition(w, &oldX, &oldY);
-  // Full screen happens on the monitor that holds the window. Moving a window that
-  // is there already would race with the switch on X11, so only a stray one moves.
-  if (SDL_GetWindowDisplayIndex(w) != monitor) SDL_SetWindowPosition(w, bounds.x, bounds.y);
   Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_DisplayMode found{};
   if (mode) {
-    SDL_DisplayMode wanted{};
-    wanted.w = mode->width;
-    wanted.h = mode->height;
-    SDL_DisplayMode found;
-    if (!SDL_GetClosestDisplayMode(monitor, &wanted, &found) || found.w != mode->width || found.h != mode->height ||
-        SDL_SetWindowDisplayMode(w, &found) != 0) {
-      error = SDL_GetError();
-      SDL_SetWindowPosition(w, oldX, oldY);
-      return false;
+    // The first listed mode of that size and depth, as the engine chose it.
+    bool listed = false;
+    const int count = SDL_GetNumDisplayModes(monitor);
+    for (int i = 0; i < count && !listed; ++i) {
+      listed = SDL_GetDisplayMode(monitor, i, &found) == 0 && found.w == mode->width && found.h == mode->height &&
+               modeBits(found.format) == mode->bitsPerPixel;
+    }
+    if (!listed) {
+      error = "no display mode of that size and depth";
+      return FullScreenResult::NoSuchMode;
     }
     flags = SDL_WINDOW_FULLSCREEN;
   }
-  if (SDL_SetWindowFullscreen(w, flags) != 0) {
+  // Full screen happens on the monitor that holds the window. Moving a window that
+  // is there already would race with the switch on X11, so only a stray one moves.
+  if (SDL_GetWindowDisplayIndex(w) != monitor) SDL_SetWindowPosition(w, bounds.x, bounds.y);
+  if ((mode && SDL_SetWindowDisplayMode(w, &found) != 0) || SDL_SetWindowFullscreen(w, flags) != 0) {
     error = SDL_GetError();
     SDL_SetWindowFullscreen(w, 0);
     SDL_SetWindowPosition(w, oldX, oldY);
-    return false;
+    return FullScreenResult::Refused;
   }
-  return true;
+  return FullScreenResult::Entered;
 }
 
 void leaveFullScreen(Platform& p, int index) {
