@@ -40,9 +40,22 @@ void reportOutsideScript(Runtime& rt, const ScriptTask& task, int32_t index) {
   reportPlain(rt, kInconsistentScriptCode, true);
 }
 
-// The pointer in desktop coordinates. The platform layer does not report it yet,
-// so the corner check never fires.
-bool readDesktopPointer(Runtime&, int&, int&) { return false; }
+// The pointer in desktop coordinates: its place in the main window's client area
+// moved by the window's desktop position. A backend without a display has no
+// pointer a developer could move, so there the corner check never fires.
+bool readDesktopPointer(Runtime& rt, int& x, int& y) {
+  Platform& platform = rt.platform;
+  if (!platformHasDisplay(platform)) return false;
+  int clientX = 0;
+  int clientY = 0;
+  int windowX = 0;
+  int windowY = 0;
+  if (!platform.backend->pointerInWindow(platform, 0, clientX, clientY)) return false;
+  if (!platform.backend->windowPosition(platform, 0, windowX, windowY)) return false;
+  x = clientX + windowX;
+  y = clientY + windowY;
+  return true;
+}
 
 // Samples the pointer every 1024th command; once all four desktop corners have
 // been visited, offers to stop the program (a way out of an endless loop).

@@ -2,9 +2,13 @@
 // while inactive and start-up.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "commands/command_catalogue.h"
 #include "graphics/node_tree.h"
+#include "platform/headless/headless_backend.h"
 #include "script/executor.h"
+#include "script/script_startup.h"
 #include "support/script_game.h"
 
 namespace tamsel {
@@ -122,6 +126,28 @@ TEST(ExecutorTest, UnknownAndUnbuiltCommandsStopTheProgram) {
   }
 }
 
+TEST(ExecutorTest, CatalogueBindsEveryRegisteredIdAndNoOther) {
+  const std::set<int> unregistered{24, 25, 26, 27, 45, 68, 95, 96, 97, 98, 99};
+  ScriptGame game;
+  game.label("SYSTEM_START");
+  game.script().add(kEnd);
+  ASSERT_TRUE(game.start());
+  const HandlerTable& table = game.runtime().commands.handlers;
+  int registered = 0;
+  for (const CommandRow& row : commandCatalogue()) {
+    const bool named = row.name[0] != 0;
+    EXPECT_EQ(unregistered.count(row.id) == 0, named) << row.id;
+    EXPECT_EQ(named, row.handler != nullptr) << row.id;
+    if (named) {
+      ++registered;
+      EXPECT_EQ(row.handler, table[row.id]) << row.id;
+    } else if (row.id != test::kProbeId && row.id != test::kSetId) {  // the test commands
+      EXPECT_EQ(&unknownCommandHandler, table[row.id]) << row.id;
+    }
+  }
+  EXPECT_EQ(89, registered);
+}
+
 TEST(ExecutorTest, StartFailsWithoutStartLabelOrBody) {
   ScriptGame noLabel;
   noLabel.script().add(kEnd);
@@ -178,6 +204,58 @@ TEST(ExecutorTest, KeepRunningOffPausesTasksAndTimersWhileInactive) {
   rt.display.windows[0].active = false;
   game.frames(2);
   EXPECT_EQ(5u, game.probes().size());
+}
+
+// A desktop whose pointer visits the four corners in turn, one per sample, and
+// whose player answers Yes.
+struct CornerDesktop {
+  static inline int samples = 0;
+  static inline int questions = 0;
+  static inline std::string title;
+  static bool pointer(Platform&, int, int& x, int& y) {
+    const int corner = samples++ % 4;
+    x = corner < 2 ? 3 : 1916;
+    y = corner % 2 == 0 ? 2 : 1077;
+    return true;
+  }
+  static bool position(Platform&, int, int& x, int& y) {
+    x = y = 0;
+    return true;
+  }
+  static int ask(Platform&, const MessageBoxRequest& request) {
+    ++questions;
+    title = request.titleUtf8;
+    return 1;
+  }
+};
+
+TEST(ExecutorTest, DebugModeStopsALongLoopOnceThePointerVisitedAllCorners) {
+  ScriptGame game;
+  game.label("SYSTEM_START");
+  ScriptText& s = game.script();
+  const int loop = s.beginLoop(Expression().integer(100000));
+  s.add(kCommandNop09);
+  s.endLoop(loop);
+  s.probe(1);  // not reached: the player chose to stop
+  ASSERT_TRUE(game.start());
+  Runtime& rt = game.runtime();
+  PlatformBackend desktop = headlessBackend();
+  desktop.hasDisplay = true;
+  desktop.pointerInWindow = CornerDesktop::pointer;
+  desktop.windowPosition = CornerDesktop::position;
+  desktop.showMessageBox = CornerDesktop::ask;
+  const PlatformBackend* headless = rt.platform.backend;
+  rt.platform.backend = &desktop;
+  rt.settings.debugMode = true;
+  ++rt.app.taskPassCounter;
+  runTaskTreePass(rt);
+  rt.platform.backend = headless;
+  EXPECT_TRUE(rt.app.stop);
+  EXPECT_EQ(4, CornerDesktop::samples);  // one sample per 1024 commands
+  EXPECT_EQ(1, CornerDesktop::questions);
+  EXPECT_EQ("[デバッグ機能]", CornerDesktop::title);
+  EXPECT_TRUE(game.probes().empty());
+  EXPECT_TRUE(game.codes().empty());
 }
 
 TEST(ExecutorTest, CornerBits) {
