@@ -1,6 +1,8 @@
 // The tamsel program run as a player or a script would run it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/files.h"
 #include "platform/instance_lock.h"
 #include "shared/checksum.h"
@@ -24,6 +26,24 @@ TEST(ProgramTest, LooseCompiledGameRunsItsFrames) {
   test::writeIdleGame(game, "TMBIN", "TmCfg.tbn");  // letter case as a Windows author left it
   const auto result = runProgram("tamsel", {"--headless", "--frames", "5", game.path()});
   EXPECT_EQ(0, result.exitStatus) << result.standardError;
+}
+
+TEST(ProgramTest, LooseCompiledGameNeedsEveryCompiledFile) {
+  // Each missing file is named with 104060, except the label file, whose absence
+  // ends the start without a message.
+  for (const char* file : {"tme.tbn", "tmc.tbn", "tmt.tbn", "tmt_list.tbn", "tmv.tbn", "tml.tbn", "tmt00000.tbn"}) {
+    test::TempFolder game;
+    test::writeIdleGame(game);
+    std::filesystem::remove(std::filesystem::path(game.path()) / "tmbin" / file);
+    const auto result = runProgram("tamsel", {"--headless", "--frames", "5", game.path()});
+    EXPECT_EQ(70, result.exitStatus) << file;
+    if (std::string_view(file) == "tml.tbn") {
+      EXPECT_EQ(std::string::npos, result.standardError.find("error ")) << result.standardError;
+    } else {
+      EXPECT_NE(std::string::npos, result.standardError.find("error 104060")) << file << ": " << result.standardError;
+      EXPECT_NE(std::string::npos, result.standardError.find(file)) << file << ": " << result.standardError;
+    }
+  }
 }
 
 TEST(ProgramTest, FailedStartEndsWithStatus70) {
