@@ -2,6 +2,7 @@
 // while inactive and start-up.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "commands/command_catalogue.h"
@@ -174,6 +175,14 @@ TEST(ExecutorTest, AProgramCounterOutsideTheScriptStops) {
   EXPECT_FALSE(game.frames(1));
   EXPECT_EQ(std::vector<uint32_t>{900060}, game.codes());
   EXPECT_EQ(std::vector<int64_t>{1}, game.probeValues());
+
+  ScriptGame labels;  // a label index beyond the label table
+  labels.label("SYSTEM_START");
+  labels.script().add(kEnd);
+  ASSERT_TRUE(labels.start());
+  ScriptTask& task = *mainTaskNode(labels.runtime())->payloadAs<ScriptTask>();
+  EXPECT_EQ(-1, jumpToLabel(labels.runtime(), task, 1, true));
+  EXPECT_EQ(std::vector<uint32_t>{900060}, labels.codes());
 }
 
 TEST(ExecutorTest, KeepRunningOffPausesTasksAndTimersWhileInactive) {
@@ -256,6 +265,102 @@ TEST(ExecutorTest, DebugModeStopsALongLoopOnceThePointerVisitedAllCorners) {
   EXPECT_EQ("[デバッグ機能]", CornerDesktop::title);
   EXPECT_TRUE(game.probes().empty());
   EXPECT_TRUE(game.codes().empty());
+}
+
+// A game that uses every flow and task command, for damaging.
+void flowGame(ScriptGame& game) {
+  constexpr uint16_t kCount = 1000;
+  constexpr uint16_t kState = 1001;
+  game.integerVariable(kCount);
+  game.textVariable(kState);
+  ScriptText& s = game.script();
+  game.label("SYSTEM_START");
+  s.add(kTaskSet, {s.text(0, "t"), s.text(34, "T"), s.value(3, 200), s.value(4, 7)});
+  s.set(kCount, Expression().read(kCount).integer(1).op('+'));
+  const int branch = s.beginIf(Expression().read(kCount).integer(2).op('<'));
+  s.probe(1);
+  s.elseIf(branch, Expression().read(kCount).integer(3).op('<'));
+  s.probe(2);
+  s.elseBranch(branch);
+  s.probe(3);
+  s.endIf(branch);
+  const int loop = s.beginLoop(Expression().integer(3));
+  s.add(kCommandGosub, {s.text(0, "SUB"), s.value(1, 4), s.text(21, "x")});
+  const int next = s.beginIf(Expression().read(48).integer(2).op('='));
+  s.add(kCommandLoopNext);
+  s.endIf(next);
+  s.endLoop(loop);
+  s.add(kCommandTaskGet, {s.text(0, "t"), s.value(1, Expression().reference(kState)), s.value(19, 1)});
+  s.add(kTaskSet, {s.text(0, "u"), s.text(34, "T"), s.value(35, Expression().read(kState), kValueString)});
+  s.add(kCommandTaskEnd, {s.text(0, "u")});
+  s.add(kWait, {s.value(0, 1)});
+  s.add(kCommandGoto, {s.text(0, "SYSTEM_START")});
+  game.label("SUB");
+  const int inner = s.beginLoop(Expression().integer(-1));
+  s.add(kCommandLoopBreak);
+  s.endLoop(inner);
+  s.add(kCommandReturn, {s.value(0, Expression().element(50, {1}))});
+  game.label("T");
+  const int redo = s.beginIf(Expression().element(58, {1}).integer(0).op('>'));
+  s.add(kCommandIfBreak);
+  s.endIf(redo);
+  s.add(kWait, {s.value(0, 0), s.value(1, 50)});
+  s.add(kCommandReturn);
+}
+
+TEST(ExecutorTest, DamagedBodiesRunWithoutHarm) {
+  {
+    ScriptGame game;
+    flowGame(game);
+    ASSERT_TRUE(game.start());
+    EXPECT_TRUE(game.frames(10));
+    EXPECT_TRUE(game.codes().empty());
+    std::vector<int64_t> seen = game.probeValues();
+    EXPECT_EQ((std::vector<int64_t>{1, 2, 3, 3}), std::vector<int64_t>(seen.begin(), seen.begin() + 4));
+  }
+  // Damage that the body loader cannot see: expression bytes, value types,
+  // operators and jump targets inside the script. A damaged body may loop without
+  // end, so the corner check of debug mode ends every run after 4096 commands.
+  for (uint32_t seed = 1; seed <= 64; ++seed) {
+    std::mt19937 random(seed);
+    ScriptGame game;
+    flowGame(game);
+    ScriptBodyFile& body = game.script().body;
+    for (int damage = 0; damage < 3; ++damage) {
+      auto& command = body.commands[random() % body.commands.size()];
+      if (command.arguments.empty()) continue;
+      ArgumentRecordData& record = command.arguments[random() % command.arguments.size()];
+      switch (random() % 4) {
+        case 0:
+          if (!body.expressions.empty()) body.expressions[random() % body.expressions.size()] = random() & 0xFF;
+          break;
+        case 1: record.valueType = random() % 6; break;
+        case 2: record.assignOperator = random() % 8; break;
+        case 3:
+          if (command.id == kCommandIf || command.id == kCommandElseIf || command.id == kCommandLoop) {
+            record.length = random() % body.commands.size();
+          }
+          break;
+      }
+    }
+    CornerDesktop::samples = 0;
+    CornerDesktop::questions = 0;
+    if (!game.start()) continue;  // stopped with a message
+    Runtime& rt = game.runtime();
+    PlatformBackend desktop = headlessBackend();
+    desktop.hasDisplay = true;
+    desktop.pointerInWindow = CornerDesktop::pointer;
+    desktop.windowPosition = CornerDesktop::position;
+    desktop.showMessageBox = CornerDesktop::ask;
+    const PlatformBackend* headless = rt.platform.backend;
+    rt.platform.backend = &desktop;
+    rt.settings.debugMode = true;
+    for (int pass = 0; pass < 20 && !rt.app.stop; ++pass) {
+      ++rt.app.taskPassCounter;
+      runTaskTreePass(rt);
+    }
+    rt.platform.backend = headless;
+  }
 }
 
 TEST(ExecutorTest, CornerBits) {
