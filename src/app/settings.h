@@ -84,6 +84,14 @@ struct Settings {
   bool frameSkip = true;                 // skip drawing after three late periods
   bool keepRunningWhileInactive = true;  // scripts keep running when the window loses focus
   int packScanDepth = 1;                 // "pac" folder depth of the pack scan
+  // Engine switches 0..127, set by the switch command; all start as 1. Switch 1: the
+  // layer-definition command reports a new image layer given neither an image file
+  // nor a shared layer.
+  std::array<uint8_t, 128> engineSwitches = [] {
+    std::array<uint8_t, 128> all{};
+    all.fill(1);
+    return all;
+  }();
 };
 
 }  // namespace tamsel

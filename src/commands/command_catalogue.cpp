@@ -7,6 +7,7 @@
 #include "commands/flow_commands.h"
 #include "commands/task_commands.h"
 #include "commands/variable_commands.h"
+#include "graphics/layer_define.h"
 #include "script/executor.h"
 
 namespace tamsel {
@@ -23,7 +24,7 @@ constexpr CommandHandler UNREGISTERED = nullptr;       // no command has this id
 // until its handler is put here.
 constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {0, "ARGCHECK00", ARGCHECK},
-    {1, "LAYERDEF", NOT_BUILT},
+    {1, "LAYERDEF", commandLayerDef},
     {2, "LAYERDRAW", NOT_BUILT},
     {3, "LAYERDEL", NOT_BUILT},
     {4, "LAYERGET", NOT_BUILT},

@@ -1,29 +1,12 @@
 // Snapshots of the game screen, written directly and by the program's options.
 
-#include <png.h>
-
 #include "graphics/compositor.h"
 #include "layer_fixture.h"
+#include "png_file.h"
 #include "support/script_game.h"
 
 namespace tamsel::test {
 namespace {
-
-struct DecodedPng {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgba;
-};
-
-bool readPng(const std::string& path, DecodedPng& out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGBA;
-  out.width = image.width;
-  out.height = image.height;
-  out.rgba.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
-}
 
 using SnapshotTest = LayerFixture;
 

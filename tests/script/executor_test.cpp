@@ -117,7 +117,15 @@ TEST(ExecutorTest, MessagesOfCommandsCarryTheScriptAndLine) {
 }
 
 TEST(ExecutorTest, UnknownAndUnbuiltCommandsStopTheProgram) {
-  for (uint8_t id : {45, 97, 1}) {
+  uint8_t unbuilt = 0;  // the first command whose family is still to be written
+  for (const CommandRow& row : commandCatalogue()) {
+    if (row.handler == notBuiltCommand) {
+      unbuilt = static_cast<uint8_t>(row.id);
+      break;
+    }
+  }
+  ASSERT_NE(0, unbuilt);
+  for (uint8_t id : {uint8_t{45}, uint8_t{97}, unbuilt}) {
     ScriptGame game;
     game.label("SYSTEM_START");
     game.script().add(id);

@@ -1,0 +1,165 @@
+// LAYERDEF as scripts use it: games assembled from script text with the standard
+// command set, run headless; and the demo's layered scene against its golden image.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame.h"
+#include "app/lifecycle.h"
+#include "assembler.h"
+#include "graphics/image_writer.h"
+#include "graphics/layer.h"
+#include "graphics/node_tree.h"
+#include "png_file.h"
+#include "support/test_support.h"
+
+namespace tamsel::test {
+namespace {
+
+// An assembled game in a temporary folder with a running headless engine.
+class AssembledGame {
+ public:
+  bool start(const std::string& source) {
+    std::vector<tmasm::OutputFile> files;
+    std::vector<std::string> errors;
+    if (!tmasm::assemble({{"main.tms", "config screen 128 64\n" + source}}, files, errors)) {
+      ADD_FAILURE() << errors.front();
+      return false;
+    }
+    for (const auto& file : files) folder.write(file.name, file.bytes);
+    rt = headlessRuntime(folder.path());
+    return rt && startUp(*rt) == 0;
+  }
+  void frames(int count) {
+    for (int i = 0; i < count && runFrame(*rt) == 0; ++i) {
+    }
+  }
+  // A BMP file of one colour in the game folder.
+  void bmp(const std::string& name, int32_t width, int32_t height, uint32_t colour) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, colour);
+    folder.write(name, encodeBmp(reinterpret_cast<const uint8_t*>(pixels.data()), width, height));
+  }
+  Layer* layer(const std::string& path) { return layerOf(node(path)); }
+  TreeNode* node(const std::string& path) { return findNode(*rt, rt->graphics.layerRoot, "W0/" + path, kMatchNonGroup); }
+  std::vector<uint32_t> codes() const {
+    std::vector<uint32_t> result;
+    for (const auto& m : rt->errors.reported) result.push_back(m.code);
+    return result;
+  }
+
+  TempFolder folder;
+  std::unique_ptr<Runtime> rt;
+};
+
+TEST(LayerCommand, EveryArgumentNameReachesItsAttribute) {
+  AssembledGame game;
+  game.bmp("a.bmp", 3, 2, 0x00405060);
+  ASSERT_TRUE(game.start(R"(
+*SYSTEM_START
+LAYERDEF path="a" image="a" priority=3 x=5 y=-2 opacity=200 visible=0 blend=5 masklevel=100 masksoftness=7 keepbuffer=1 mask="m" capture=1
+LAYERDEF path="a" gpux=1 gpuy=2 gpuwidth=3 gpuheight=4 gpuparam1=5 gpuparam2=6 gpuparam3=7 spritex=8 spritey=9
+LAYERDEF path="a" gpulevel=10 gpucolour=11 gpubyte=12 gputext="t" gpushader=13
+LAYERDEF path="a" opacity-=50 x*=3 priority+=2
+LAYERDEF path="b" share="a" priority=1
+LAYERDEF path="c" image="a" priority=2 width=4 height=3 maskimage="a"
+LAYERDEF path="g/" width=8 height=6 priority=4
+WAIT frames=1000
+)"));
+  game.frames(2);
+  EXPECT_TRUE(game.codes().empty());
+  const Layer* a = game.layer("a");
+  ASSERT_NE(nullptr, a);
+  EXPECT_EQ(3, a->width);
+  EXPECT_EQ(15, a->x);
+  EXPECT_EQ(-2, a->y);
+  EXPECT_EQ(150, a->opacity);
+  EXPECT_EQ(0, a->visible);
+  EXPECT_EQ(5, a->blendMode);
+  EXPECT_EQ(100, a->maskLevel);
+  EXPECT_EQ(7, a->maskSoftness);
+  EXPECT_EQ(1, a->keepBuffer);
+  EXPECT_EQ("m", a->maskLayerName);
+  EXPECT_EQ(5, game.node("a")->priority);
+  const int64_t placement[6] = {1, 2, 3, 4, 8, 9};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(placement[i], a->gpuPlacement[i]) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(5.0f + i, a->gpuReals[i]) << i;
+  EXPECT_EQ(10, a->gpuLevel);
+  EXPECT_EQ(11, a->gpuColour);
+  EXPECT_EQ(12, a->gpuFlag);
+  EXPECT_EQ("t", a->gpuText);
+  EXPECT_EQ(13, a->gpuShaderParameter);
+  EXPECT_EQ(a, game.layer("b"));
+
+  // The mask image is applied to the loaded image, before the canvas grows it.
+  const Layer* c = game.layer("c");
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(4, c->width);
+  EXPECT_EQ(3, c->height);
+  EXPECT_EQ(1, c->useAlpha);
+  const Layer* g = layerOf(findNode(*game.rt, game.rt->graphics.layerRoot, "W0/g", kMatchGroup));
+  ASSERT_NE(nullptr, g);
+  EXPECT_EQ(8, g->width);
+}
+
+// A failing definition reports with the script's location and stops the script:
+// the command after it never runs.
+TEST(LayerCommand, AFailureStopsTheScript) {
+  struct Case {
+    const char* what;
+    const char* command;
+    std::vector<uint32_t> codes;
+  };
+  const Case cases[] = {
+      {"new layer without image", R"(LAYERDEF path="x" opacity=3)", {101230}},
+      {"damaged image file", R"(LAYERDEF path="x" image="bad.bmp" priority=1)", {100070}},
+      {"mask image of another size", R"(LAYERDEF path="small" maskimage="big")", {}},
+      {"canvas of one side", R"(LAYERDEF path="y" image="small" priority=1 width=9)", {100243}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AssembledGame game;
+    game.bmp("small.bmp", 2, 2, 0);
+    game.bmp("big.bmp", 3, 2, 0);
+    game.folder.write("bad.bmp", std::string("XX not a bitmap"));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(game.start(std::string("*SYSTEM_START\n") + "LAYERDEF path=\"small\" image=\"small\" priority=1\n" +
+                           "LAYERDEF path=\"big\" image=\"big\" priority=1\n" + c.command +
+                           "\nLAYERDEF path=\"after\" image=\"small\" priority=1\nWAIT frames=1000\n"));
+    game.frames(2);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.codes, game.codes());
+    EXPECT_TRUE(game.rt->app.stop);
+    EXPECT_EQ(nullptr, game.layer("after"));
+    if (!c.codes.empty()) {
+      EXPECT_NE(std::string::npos, messages.find("main.tms")) << messages;
+    }
+  }
+}
+
+// The demo builds its scene from the images the build drew; after 100 frames
+// (three ticks of movement) the screen is the golden image. To renew it after a
+// deliberate change: build/tamsel --headless --frames 100 --snapshot
+// tests/graphics/data/demo_scene.png build/demo-game
+TEST(LayerCommand, TheDemoSceneMatchesItsGoldenImage) {
+  TempFolder work;
+  const std::string shot = work.path() + "/shot.png";
+  const auto result =
+      runProgram("tamsel", {"--headless", "--frames", "100", "--snapshot", shot, builtProgramPath("demo-game")});
+  ASSERT_EQ(0, result.exitStatus) << result.standardError;
+  DecodedPng actual, golden;
+  ASSERT_TRUE(readPng(shot, actual));
+  ASSERT_TRUE(readPng(sourcePath("tests/graphics/data/demo_scene.png"), golden));
+  ASSERT_EQ(golden.width, actual.width);
+  ASSERT_EQ(golden.height, actual.height);
+  size_t differing = 0;
+  for (size_t i = 0; i < golden.rgba.size(); i += 4) {
+    if (std::memcmp(&golden.rgba[i], &actual.rgba[i], 4) != 0) ++differing;
+  }
+  EXPECT_EQ(0u, differing) << "pixels differ from the golden image";
+}
+
+}  // namespace
+}  // namespace tamsel::test
