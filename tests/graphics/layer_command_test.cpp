@@ -7,57 +7,32 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
-#include "app/lifecycle.h"
-#include "assembler.h"
 #include "graphics/image_writer.h"
 #include "graphics/layer.h"
 #include "graphics/node_tree.h"
 #include "png_file.h"
-#include "support/test_support.h"
+#include "support/assembled_game.h"
 
 namespace tamsel::test {
 namespace {
 
-// An assembled game in a temporary folder with a running headless engine.
-class AssembledGame {
- public:
-  bool start(const std::string& source) {
-    std::vector<tmasm::OutputFile> files;
-    std::vector<std::string> errors;
-    if (!tmasm::assemble({{"main.tms", "config screen 128 64\n" + source}}, files, errors)) {
-      ADD_FAILURE() << errors.front();
-      return false;
-    }
-    for (const auto& file : files) folder.write(file.name, file.bytes);
-    rt = headlessRuntime(folder.path());
-    return rt && startUp(*rt) == 0;
-  }
-  void frames(int count) {
-    for (int i = 0; i < count && runFrame(*rt) == 0; ++i) {
-    }
-  }
-  // A BMP file of one colour in the game folder.
-  void bmp(const std::string& name, int32_t width, int32_t height, uint32_t colour) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, colour);
-    folder.write(name, encodeBmp(reinterpret_cast<const uint8_t*>(pixels.data()), width, height));
-  }
-  Layer* layer(const std::string& path) { return layerOf(node(path)); }
-  TreeNode* node(const std::string& path) { return findNode(*rt, rt->graphics.layerRoot, "W0/" + path, kMatchNonGroup); }
-  std::vector<uint32_t> codes() const {
-    std::vector<uint32_t> result;
-    for (const auto& m : rt->errors.reported) result.push_back(m.code);
-    return result;
-  }
+constexpr char kScreen[] = "config screen 128 64\n";
 
-  TempFolder folder;
-  std::unique_ptr<Runtime> rt;
-};
+// A BMP file of one colour in the game folder.
+void bmp(const AssembledGame& game, const std::string& name, int32_t width, int32_t height, uint32_t colour) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, colour);
+  game.folder().write(name, encodeBmp(reinterpret_cast<const uint8_t*>(pixels.data()), width, height));
+}
+
+TreeNode* node(AssembledGame& game, const std::string& path, int groupFlag = kMatchNonGroup) {
+  return findNode(game.runtime(), game.runtime().graphics.layerRoot, "W0/" + path, groupFlag);
+}
+Layer* layer(AssembledGame& game, const std::string& path, int groupFlag = kMatchNonGroup) {
+  return layerOf(node(game, path, groupFlag));
+}
 
 TEST(LayerCommand, EveryArgumentNameReachesItsAttribute) {
-  AssembledGame game;
-  game.bmp("a.bmp", 3, 2, 0x00405060);
-  ASSERT_TRUE(game.start(R"(
+  AssembledGame game(kScreen + std::string(R"(
 *SYSTEM_START
 LAYERDEF path="a" image="a" priority=3 x=5 y=-2 opacity=200 visible=0 blend=5 masklevel=100 masksoftness=7 keepbuffer=1 mask="m" capture=1
 LAYERDEF path="a" gpux=1 gpuy=2 gpuwidth=3 gpuheight=4 gpuparam1=5 gpuparam2=6 gpuparam3=7 spritex=8 spritey=9
@@ -68,9 +43,10 @@ LAYERDEF path="c" image="a" priority=2 width=4 height=3 maskimage="a"
 LAYERDEF path="g/" width=8 height=6 priority=4
 WAIT frames=1000
 )"));
-  game.frames(2);
+  bmp(game, "a.bmp", 3, 2, 0x00405060);
+  ASSERT_TRUE(game.run(2));
   EXPECT_TRUE(game.codes().empty());
-  const Layer* a = game.layer("a");
+  const Layer* a = layer(game, "a");
   ASSERT_NE(nullptr, a);
   EXPECT_EQ(3, a->width);
   EXPECT_EQ(15, a->x);
@@ -82,7 +58,7 @@ WAIT frames=1000
   EXPECT_EQ(7, a->maskSoftness);
   EXPECT_EQ(1, a->keepBuffer);
   EXPECT_EQ("m", a->maskLayerName);
-  EXPECT_EQ(5, game.node("a")->priority);
+  EXPECT_EQ(5, node(game, "a")->priority);
   const int64_t placement[6] = {1, 2, 3, 4, 8, 9};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(placement[i], a->gpuPlacement[i]) << i;
   for (int i = 0; i < 3; ++i) EXPECT_EQ(5.0f + i, a->gpuReals[i]) << i;
@@ -91,15 +67,15 @@ WAIT frames=1000
   EXPECT_EQ(12, a->gpuFlag);
   EXPECT_EQ("t", a->gpuText);
   EXPECT_EQ(13, a->gpuShaderParameter);
-  EXPECT_EQ(a, game.layer("b"));
+  EXPECT_EQ(a, layer(game, "b"));
 
   // The mask image is applied to the loaded image, before the canvas grows it.
-  const Layer* c = game.layer("c");
+  const Layer* c = layer(game, "c");
   ASSERT_NE(nullptr, c);
   EXPECT_EQ(4, c->width);
   EXPECT_EQ(3, c->height);
   EXPECT_EQ(1, c->useAlpha);
-  const Layer* g = layerOf(findNode(*game.rt, game.rt->graphics.layerRoot, "W0/g", kMatchGroup));
+  const Layer* g = layer(game, "g", kMatchGroup);
   ASSERT_NE(nullptr, g);
   EXPECT_EQ(8, g->width);
 }
@@ -120,21 +96,22 @@ TEST(LayerCommand, AFailureStopsTheScript) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    AssembledGame game;
-    game.bmp("small.bmp", 2, 2, 0);
-    game.bmp("big.bmp", 3, 2, 0);
-    game.folder.write("bad.bmp", std::string("XX not a bitmap"));
+    AssembledGame game(kScreen + std::string("*SYSTEM_START\n") +
+                       "LAYERDEF path=\"small\" image=\"small\" priority=1\n" +
+                       "LAYERDEF path=\"big\" image=\"big\" priority=1\n" + c.command +
+                       "\nLAYERDEF path=\"after\" image=\"small\" priority=1\nWAIT frames=1000\n");
+    bmp(game, "small.bmp", 2, 2, 0);
+    bmp(game, "big.bmp", 3, 2, 0);
+    game.folder().write("bad.bmp", std::string("XX not a bitmap"));
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(game.start(std::string("*SYSTEM_START\n") + "LAYERDEF path=\"small\" image=\"small\" priority=1\n" +
-                           "LAYERDEF path=\"big\" image=\"big\" priority=1\n" + c.command +
-                           "\nLAYERDEF path=\"after\" image=\"small\" priority=1\nWAIT frames=1000\n"));
+    ASSERT_TRUE(game.start());
     game.frames(2);
     const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_EQ(c.codes, game.codes());
-    EXPECT_TRUE(game.rt->app.stop);
-    EXPECT_EQ(nullptr, game.layer("after"));
+    EXPECT_TRUE(game.runtime().app.stop);
+    EXPECT_EQ(nullptr, layer(game, "after"));
     if (!c.codes.empty()) {
-      EXPECT_NE(std::string::npos, messages.find("main.tms")) << messages;
+      EXPECT_NE(std::string::npos, messages.find("game.tms")) << messages;
     }
   }
 }
