@@ -10,6 +10,7 @@
 #include "app/input_script.h"
 #include "app/input_state.h"
 #include "platform/instance_lock.h"
+#include "platform/machine.h"
 #include "platform/platform.h"
 
 namespace tamsel {
@@ -27,10 +28,6 @@ struct FramePacing {
   uint32_t drawsCounted = 0;
   uint32_t framesPerSecond = 0; // published by the last sample
   uint32_t drawsPerSecond = 0;
-};
-
-struct LocalStartTime {
-  int year = 0, month = 0, day = 0, weekday = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
 // Requests the frame makes of the main loop, handled when it pumps messages.
@@ -69,7 +66,7 @@ struct AppState {
   int processorCount = 1;
   int workerCount = 1;
   CompiledSource compiledSource = CompiledSource::None;
-  LocalStartTime startTime;
+  LocalTime startTime;             // local date and time at start-up
 
   FramePacing pacing;
   InputState input;

@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <ctime>
 #include <thread>
 
 #include "app/configuration.h"
@@ -108,21 +107,7 @@ void computeMainClientSize(Runtime& rt, int& result) {
   }
 }
 
-void recordStartTime(Runtime& rt) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  LocalStartTime& t = rt.app.startTime;
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
-  t.weekday = local.tm_wday;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = local.tm_sec;
-  t.millisecond = static_cast<int>(now.tv_nsec / 1000000);
-}
+void recordStartTime(Runtime& rt) { rt.app.startTime = localTimeNow(); }
 
 }  // namespace
 

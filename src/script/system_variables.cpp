@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/runtime.h"
+#include "platform/machine.h"
 #include "platform/text_encoding.h"
 #include "script/task_variables.h"
 
@@ -32,13 +33,12 @@ size_t copyFolder(const std::string& utf8, char* out, size_t capacity) {
 // --- integers ---------------------------------------------------------------------
 
 // Date and time: elements 0..7 now, 8..15 the start time (year, month, day, day of
-// the week, hour, minute, second, millisecond). The platform has no local-time
-// service yet, so "now" reads 0.
+// the week, hour, minute, second, millisecond).
 int64_t dateAndTime(Runtime& rt, int64_t element) {
-  if (element < 8 || element > 15) return 0;
-  const LocalStartTime& t = rt.app.startTime;
+  if (element < 0 || element > 15) return 0;
+  const LocalTime t = element < 8 ? localTimeNow() : rt.app.startTime;
   const int fields[8] = {t.year, t.month, t.day, t.weekday, t.hour, t.minute, t.second, t.millisecond};
-  return fields[element - 8];
+  return fields[element % 8];
 }
 
 // Element 0: the millisecond clock; 1..4: the script timers.
@@ -57,6 +57,12 @@ int64_t desktopDepth(Runtime& rt, int64_t) { return rt.app.desktop.bitsPerPixel;
 int64_t desktopWidth(Runtime& rt, int64_t) { return rt.app.desktop.width; }
 int64_t desktopHeight(Runtime& rt, int64_t) { return rt.app.desktop.height; }
 int64_t userSlot10(Runtime& rt, int64_t) { return rt.settings.publishedUserValue; }
+int64_t publishedCount(Runtime& rt, int64_t) { return rt.script.compiled.publishedCount; }
+
+// Physical memory (5 total bytes, 6 load in percent, 7 available bytes).
+int64_t totalMemory(Runtime&, int64_t) { return static_cast<int64_t>(memoryStatus().totalBytes); }
+int64_t memoryLoad(Runtime&, int64_t) { return memoryStatus().loadPercent; }
+int64_t availableMemory(Runtime&, int64_t) { return static_cast<int64_t>(memoryStatus().availableBytes); }
 
 // Cursor position in window 0..3 from the last input snapshot.
 template <int Window>
@@ -224,15 +230,17 @@ struct Row {
 };
 
 // One row per number or range. Numbers without a row read as 0, 0.0 or "".
-// Still unwired (their owners keep no such state yet): 0 elements 0..7 (local
-// time), 3 (graphics interface version), 5..7 (memory), 87/88 (message text),
-// 89 (count of the script totals). 53 and 57 are not defined. The keys of the
+// Still unwired (their owners keep no such state yet): 3 (graphics interface
+// version), 87/88 (message text). 53 and 57 are not defined. The keys of the
 // input-code map (112..240, 246..374, 380..507) follow the table below.
 constexpr Row kRows[] = {
     {0, 0, {.integer = dateAndTime}},
     {1, 1, {.integer = clockAndTimers}},
     {2, 2, {.integer = osCode}},
     {4, 4, {.integer = soundEnabled}},
+    {5, 5, {.integer = totalMemory}},
+    {6, 6, {.integer = memoryLoad}},
+    {7, 7, {.integer = availableMemory}},
     {9, 9, {.integer = gameFolderReadOnly}},
     {10, 10, {.real = pi}},
     {11, 11, {.integer = debugMode}},
@@ -266,6 +274,7 @@ constexpr Row kRows[] = {
     {85, 85, {.integer = readValue<titleDoubleClick>, .storeInteger = storeValue<titleDoubleClick>}},
     {86, 86, {.integer = userSlot10}},
     {87, 88, {.storeText = acceptText}},
+    {89, 89, {.integer = publishedCount}},
     {90, 90, {.text = runningTaskName}},
     {91, 91, {.integer = rootTaskCount}},
     {92, 92, {.text = byteCharacter}},

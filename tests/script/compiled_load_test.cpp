@@ -7,6 +7,7 @@
 #include "compiled_game.h"
 #include "script/compiled_load.h"
 #include "script/pause_gate.h"
+#include "script/system_variables.h"
 #include "script/variable_store.h"
 #include "shared/checksum.h"
 
@@ -63,6 +64,7 @@ TEST_F(CompiledLoadTest, LoadsEveryFileOfASmallGame) {
   EXPECT_EQ(3, compiled.commands[30].arguments[2].kind);
   EXPECT_EQ("errno 36", compiled.errnoTexts[36]);
   EXPECT_EQ(0, compiled.inputCodeMap[255]);
+  EXPECT_EQ(255 - 7, readSystemInteger(*rt, 380 + 7, 0));  // the key variables read the map
   EXPECT_EQ(1001u, compiled.variableCount);
   EXPECT_EQ(77u, compiled.publishedCount);
   EXPECT_EQ((std::vector<std::string>{"main.tms", "sub.tms"}), compiled.scriptNames);

@@ -221,6 +221,23 @@ TEST_F(VariableStoreTest, SystemVariableTable) {
   EXPECT_EQ(readSystemInteger(*rt, 509, 2), 384 + 72 + 1);
   EXPECT_EQ(readSystemInteger(*rt, 512, 70), 388 + 72 + 6);
   EXPECT_EQ(readSystemInteger(*rt, 600, 0), 0);
+  rt->script.compiled.publishedCount = 77;
+  EXPECT_EQ(readSystemInteger(*rt, 89, 0), 77);
+  // Date and time: 0..7 now, 8..15 the start; months and week days in range.
+  rt->app.startTime.year = 2001;
+  rt->app.startTime.millisecond = 5;
+  EXPECT_GE(readSystemInteger(*rt, 0, 0), 2020);
+  EXPECT_GE(readSystemInteger(*rt, 0, 1), 1);
+  EXPECT_LE(readSystemInteger(*rt, 0, 1), 12);
+  EXPECT_LE(readSystemInteger(*rt, 0, 3), 6);
+  EXPECT_EQ(readSystemInteger(*rt, 0, 8), 2001);
+  EXPECT_EQ(readSystemInteger(*rt, 0, 15), 5);
+  EXPECT_EQ(readSystemInteger(*rt, 0, 16), 0);
+  EXPECT_EQ(readSystemInteger(*rt, 0, -1), 0);
+  // Memory: a total, an available part of it and the share in use.
+  EXPECT_GT(readSystemInteger(*rt, 5, 0), 0);
+  EXPECT_LE(readSystemInteger(*rt, 7, 0), readSystemInteger(*rt, 5, 0));
+  EXPECT_LE(readSystemInteger(*rt, 6, 0), 100);
   char text[kTextBufferSize];
   EXPECT_EQ(readSystemText(*rt, 12, 2, text, sizeof text), 6u);
   EXPECT_STREQ(text, "second");
