@@ -45,6 +45,14 @@ bool replaceFile(const std::string& source, const std::string& target);
 // Flushes a written file to the disk before it replaces another.
 bool syncFile(const std::string& path);
 
+// Flushes a folder's entries to the disk, so that a file just renamed into it stays.
+bool syncFolder(const std::string& path);
+
+// The number a host error (errno) has in the numbering of the error texts games
+// carry (0..36, that of the C library the games were made with); a number without a
+// counterpart there is returned above 36.
+int gameErrorNumber(int hostError);
+
 bool removeFile(const std::string& path);
 
 // Removes an empty folder.

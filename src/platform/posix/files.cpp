@@ -97,6 +97,23 @@ bool syncFile(const std::string& path) {
   return ok;
 }
 
+bool syncFolder(const std::string& path) { return syncFile(path); }
+
+int gameErrorNumber(int hostError) {
+  // 0..34 are numbered alike; the rest differ or have no counterpart.
+  if (hostError >= 0 && hostError <= 34) return hostError;
+  switch (hostError) {
+    case EDEADLK: return 36;
+    case ENAMETOOLONG: return 38;
+    case ENOLCK: return 39;
+    case ENOSYS: return 40;
+    case ENOTEMPTY: return 41;
+    case EILSEQ: return 42;
+    case EDQUOT: return ENOSPC;
+    default: return hostError < 0 ? 0 : hostError;
+  }
+}
+
 bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 bool removeEmptyFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
