@@ -53,9 +53,9 @@ const char* const kLoadMemoryError = "[Load]メモリ不足エラーです。";
 // The error-number texts of the command definitions, by the numbering of
 // gameErrorNumber; "" beyond them.
 std::string_view fileErrorText(const Runtime& rt, int number) {
-  (void)rt;
-  (void)number;
-  return {};
+  const auto& texts = rt.script.compiled.errnoTexts;
+  if (number < 0 || static_cast<size_t>(number) >= texts.size()) return {};
+  return texts[static_cast<size_t>(number)];
 }
 
 int reportFileError(Runtime& rt, const SaveCommandNames& names, std::string_view name, int hostError) {

@@ -289,6 +289,7 @@ TEST_F(SaveDataTest, AFailedWriteLeavesTheOldFileAndTheStagedBlocks) {
     int64_t space;  // bytes the disk takes
   };
   const int64_t oldSize = static_cast<int64_t>(before.size());
+  rt->script.compiled.errnoTexts[28] = "No space left on device";
   for (const Case& c : {Case{"rewrite, full in the first block", 1, 4120}, Case{"append, full in the header", 3, 100},
                         Case{"append, full in the new block", 3, oldSize + 6}}) {
     clearReports();
@@ -296,7 +297,7 @@ TEST_F(SaveDataTest, AFailedWriteLeavesTheOldFileAndTheStagedBlocks) {
     storeInteger(*rt, 1000, 0, 99);
     EXPECT_EQ(save("a", c.block, element(1000, 0)), -1) << c.what;
     ASSERT_EQ(codes(), std::vector<uint32_t>{102140}) << c.what;
-    EXPECT_EQ(rt->errors.reported[0].text, "SAVE|a.sd|28|");
+    EXPECT_EQ(rt->errors.reported[0].text, "SAVE|a.sd|28|No space left on device");
     EXPECT_TRUE(fileBytes("a.sd") == before) << c.what;
     EXPECT_FALSE(rt->save.staged[c.block - 1].empty()) << c.what;
     std::vector<DirectoryEntry> entries;
