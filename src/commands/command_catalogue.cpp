@@ -5,6 +5,7 @@
 #include "commands/calculation_commands.h"
 #include "commands/data_file_commands.h"
 #include "commands/flow_commands.h"
+#include "commands/save_commands.h"
 #include "commands/task_commands.h"
 #include "commands/variable_commands.h"
 #include "graphics/layer_define.h"
@@ -63,7 +64,7 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {37, "NOP37", NOP},
     {38, "LABELGET", commandLabelGet},
     {39, "LET", commandLet},
-    {40, "LOAD", NOT_BUILT},
+    {40, "LOAD", commandLoad},
     {41, "LOOP", commandLoop},
     {42, "LOOPBREAK", commandLoopBreak},
     {43, "LOOPNEXT", commandLoopNext},
@@ -92,8 +93,8 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {66, "NOP66", NOP},
     {67, "NOP67", NOP},
     {68, "", UNREGISTERED},
-    {69, "SAVE", NOT_BUILT},
-    {70, "MEMSAVECLEAR", NOT_BUILT},
+    {69, "SAVE", commandSave},
+    {70, "MEMSAVECLEAR", commandMemSaveClear},
     {71, "ARGCHECK71", ARGCHECK},
     {72, "SOUNDSET", NOT_BUILT},
     {73, "SOUNDDEL", NOT_BUILT},
