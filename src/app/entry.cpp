@@ -122,6 +122,14 @@ int runProgram(int argc, const char* const* argv) {
     return kExitOk;
   }
   releaseLock(startUpLock);
+  // Snapshot files named on the command line are relative to where the program was
+  // started, not to the game folder it moves into.
+  const std::string startFolder = canonicalPath(".");
+  auto fromStartFolder = [&](std::string& path) {
+    if (!path.empty() && path[0] != '/' && !startFolder.empty()) path = startFolder + "/" + path;
+  };
+  fromStartFolder(rt->settings.snapshotPath);
+  for (SnapshotRequest& request : rt->settings.snapshotsAt) fromStartFolder(request.path);
   changeDirectory(rt->app.gameFolder);
 
   detectAppendedPacks(*rt);
