@@ -15,16 +15,10 @@ namespace tamsel {
 namespace {
 
 // Scripts may write "/" between folders; packs and the look-up use "\".
-std::string gameFileName(std::string_view name) {
-  std::string result(name);
-  for (size_t i = 0; i < result.size(); i += sjisCharLength(result, i)) {
-    if (result[i] == '/') result[i] = '\\';
-  }
-  return result;
-}
-
 bool loadDataFile(Runtime& rt, FileImage& file) {
-  return loadFile(rt, file, gameFileName(argumentText(rt, 0)), true) == kLoadOk;
+  std::string name(argumentText(rt, 0));
+  slashesToBackslashes(name);
+  return loadFile(rt, file, name, true) == kLoadOk;
 }
 
 std::string_view textOf(const FileImage& file) {

@@ -58,9 +58,7 @@ std::string normaliseImageName(Runtime& rt, std::string_view name) {
   std::string resolved;
   if (resolvePath(rt, name, "", true, resolved) < 0) resolved = std::string(name);
   foldAsciiLowerInPlace(resolved);
-  for (size_t i = 0; i < resolved.size(); i += sjisCharLength(resolved, i)) {
-    if (resolved[i] == '/') resolved[i] = '\\';
-  }
+  slashesToBackslashes(resolved);
   return resolved;
 }
 

@@ -13,9 +13,7 @@ namespace tamsel {
 
 uint32_t saveFileName(std::string_view scriptName, std::string& fileName) {
   fileName.assign(scriptName);
-  for (char& c : fileName) {
-    if (c == '/') c = '\\';  // '/' is never the second byte of a character
-  }
+  slashesToBackslashes(fileName);
   if (fileName.size() > kSaveNameLimit) return kSaveNameTooLongCode;
   for (size_t i = 0; i < fileName.size(); i += sjisCharLength(fileName, i)) {
     if (fileName[i] == '\\') return kSaveNameHasFolderCode;

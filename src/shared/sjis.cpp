@@ -54,4 +54,10 @@ bool endsWithIgnoreAsciiCase(std::string_view text, std::string_view suffix) {
          equalsIgnoreAsciiCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+void slashesToBackslashes(std::string& name) {
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+}
+
 }  // namespace tamsel

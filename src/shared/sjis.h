@@ -19,6 +19,10 @@ size_t sjisCharLength(std::string_view text, size_t index);
 std::string foldAsciiLower(std::string_view text);
 void foldAsciiLowerInPlace(std::string& text);
 
+// Turns every '/' into the '\\' that game file names use ('/' is never the second
+// byte of a character).
+void slashesToBackslashes(std::string& name);
+
 // Case-insensitive comparison of ASCII letters only, byte by byte, as the
 // C library's stricmp does (lead bytes are not special there).
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
