@@ -1,4 +1,3 @@
-#include <cstring>
 #include <new>
 
 #include "commands/arguments.h"
@@ -114,7 +113,9 @@ int readArguments(Runtime& rt, int id) { return readArgumentsForcingText(rt, id,
 
 int readArgumentsForcingText(Runtime& rt, int id, bool textAsString) {
   ArgumentTable& table = rt.commands.arguments;
-  std::memset(table.positionOf, 0, sizeof table.positionOf);
+  // Only the previous command's descriptors are marked: clearing those is cheaper
+  // than clearing all 256 on every command.
+  for (uint8_t p = 1; p <= table.count; ++p) table.positionOf[table.positions[p].descriptor] = 0;
   table.count = 0;
   const ScriptTask* task = currentTask(rt);
   const int32_t index = rt.script.executor.currentCommand;
