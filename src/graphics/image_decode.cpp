@@ -1,5 +1,7 @@
 #include "graphics/image_decode.h"
 
+#include <cstring>
+
 #include "resource/error_report.h"
 
 namespace tamsel {
@@ -14,11 +16,14 @@ bool allocateImagePixels(Runtime& rt, Layer& image, int32_t width, int32_t heigh
 void rewriteTransparentPixels(Layer& image) {
   if (!image.pixels) return;
   const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+  // Whole pixels and a select without a branch, so that the compiler vectorises the
+  // pass; a pixel with alpha 0 becomes 0x00808080 (kTransparentPixel).
   uint8_t* p = image.pixels;
   for (size_t i = 0; i < count; ++i, p += 4) {
-    if (p[3] == 0) {
-      p[0] = p[1] = p[2] = 0x80;  // kTransparentPixel
-    }
+    uint32_t pixel;
+    std::memcpy(&pixel, p, 4);
+    pixel = (pixel >> 24) == 0 ? 0x00808080u : pixel;
+    std::memcpy(p, &pixel, 4);
   }
 }
 
@@ -58,7 +63,8 @@ int decodeImage(Runtime& rt, Layer& image, MediaKind kind, const uint8_t* data, 
   }
   if (result == kDecodeFailed) reportAt(rt, failureCode, true, name);
   if (result != kDecodeOk) return -1;
-  rewriteTransparentPixels(image);
+  // JPEG pixels always come out opaque.
+  if (kind != MediaKind::Jpeg) rewriteTransparentPixels(image);
   return 0;
 }
 
