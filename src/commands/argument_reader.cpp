@@ -138,6 +138,7 @@ int readArgumentsForcingText(Runtime& rt, int id, bool textAsString) {
     table.count = p;
     const uint8_t* code = body.expressions + position.offset;
     position.code = code;
+    position.prepared = preparedExpressionOf(body, index, p);
     const ArgumentDescriptor* descriptor =
         definition && position.descriptor < definition->arguments.size() ? &definition->arguments[position.descriptor]
                                                                           : nullptr;
@@ -145,7 +146,7 @@ int readArgumentsForcingText(Runtime& rt, int id, bool textAsString) {
     if (!descriptor) continue;
     switch (descriptor->kind) {
       case kArgumentNumeric:
-        position.integer = evaluateInteger(rt, code, position.length, position.valueType);
+        position.integer = evaluateInteger(rt, position.prepared, code, position.length, position.valueType);
         position.reference = lastReference(rt);
         break;
       case kArgumentString: {
@@ -207,7 +208,7 @@ int64_t evaluateArgumentInteger(Runtime& rt, int descriptor) {
   ArgumentPosition* position = argumentAt(rt, descriptor);
   const uint8_t* code = position ? codeOf(rt, *position) : nullptr;
   if (!code) return 0;
-  const int64_t value = evaluateInteger(rt, code, position->length, position->valueType);
+  const int64_t value = evaluateInteger(rt, position->prepared, code, position->length, position->valueType);
   position->reference = lastReference(rt);
   return value;
 }
@@ -216,7 +217,7 @@ double evaluateArgumentReal(Runtime& rt, int descriptor) {
   ArgumentPosition* position = argumentAt(rt, descriptor);
   const uint8_t* code = position ? codeOf(rt, *position) : nullptr;
   if (!code) return 0.0;
-  const double value = evaluateReal(rt, code, position->length, position->valueType);
+  const double value = evaluateReal(rt, position->prepared, code, position->length, position->valueType);
   position->reference = lastReference(rt);
   return value;
 }

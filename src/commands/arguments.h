@@ -34,6 +34,7 @@
 namespace tamsel {
 
 struct Runtime;
+struct PreparedExpression;
 
 constexpr int kMaxArgumentPositions = 99;
 constexpr int kDescriptorSlots = 256;  // descriptor indices are bytes
@@ -46,6 +47,7 @@ struct ArgumentPosition {
   uint32_t length = 0;          // of the expression code
   uint32_t offset = 0;          // in the script's expression section
   const uint8_t* code = nullptr; // the expression code (kept for every kind)
+  const PreparedExpression* prepared = nullptr;  // its prepared form, when it has one
   int64_t integer = 0;          // numeric arguments; strings leave it as it was
   std::unique_ptr<char[]> text; // 4096 bytes, allocated on the first string here
   uint32_t textLength = 0;

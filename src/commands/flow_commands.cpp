@@ -20,9 +20,11 @@ const uint8_t* recordOf(const ScriptTask& task, int32_t index, int position) {
   return task.body.argumentRecords[index] + (position - 1) * kArgumentRecordSize;
 }
 
-int64_t evaluateCondition(Runtime& rt, const ScriptTask& task, const uint8_t* record) {
-  return evaluateInteger(rt, task.body.expressions + recordOffset(record), recordLength(record),
-                         recordValueType(record));
+// Evaluates record `position` of command `index` as an integer.
+int64_t evaluateRecord(Runtime& rt, const ScriptTask& task, int32_t index, int position) {
+  const uint8_t* record = recordOf(task, index, position);
+  return evaluateInteger(rt, preparedExpressionOf(task.body, index, position),
+                         task.body.expressions + recordOffset(record), recordLength(record), recordValueType(record));
 }
 
 int tooDeep(Runtime& rt, int id) {
@@ -176,15 +178,16 @@ int commandIf(Runtime& rt) {
   level.start = current;
   level.end = static_cast<int32_t>(end);
   level.savedLoopDepth = task.loopDepth;
-  if (evaluateCondition(rt, task, condition) == 0) task.pc = static_cast<int32_t>(next != 0 ? next : end);
+  if (evaluateRecord(rt, task, current, 1) == 0) task.pc = static_cast<int32_t>(next != 0 ? next : end);
   return 0;
 }
 
 int commandElseIf(Runtime& rt) {
   ScriptTask& task = *currentTask(rt);
   if (task.ifDepth == 0) return notOpen(rt, kCommandElseIf, kCommandIf);
-  const uint8_t* condition = recordOf(task, rt.script.executor.currentCommand, 1);
-  if (evaluateCondition(rt, task, condition) == 0) {
+  const int32_t current = rt.script.executor.currentCommand;
+  const uint8_t* condition = recordOf(task, current, 1);
+  if (evaluateRecord(rt, task, current, 1) == 0) {
     const uint32_t next = recordLength(condition + kArgumentRecordSize);
     task.pc = next != 0 ? static_cast<int32_t>(next) : task.ifLevels[task.ifDepth].end;
   }
@@ -232,7 +235,7 @@ int commandLoop(Runtime& rt) {
   const int32_t current = rt.script.executor.currentCommand;
   // The count is taken from the first record again, whatever its descriptor.
   const uint8_t* count = recordOf(task, current, 1);
-  const int64_t limit = evaluateCondition(rt, task, count);
+  const int64_t limit = evaluateRecord(rt, task, current, 1);
   if (task.loopDepth >= kMaxNesting) return tooDeep(rt, kCommandLoop);
   LoopLevel& level = task.loopLevels[++task.loopDepth];
   level.start = current + 1;

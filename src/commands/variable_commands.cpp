@@ -9,6 +9,9 @@
 #include "resource/error_report.h"
 #include "script/compiled_format.h"
 #include "script/compiled_load.h"
+#include "script/evaluator.h"
+#include "script/executor.h"
+#include "script/prepared_expression.h"
 #include "script/system_variables.h"
 #include "script/variable_store.h"
 #include "shared/sjis.h"
@@ -186,7 +189,47 @@ int commandIntDef(Runtime& rt) { return defineVariable(rt, kCommandIntDef, kVari
 int commandRealDef(Runtime& rt) { return defineVariable(rt, kCommandRealDef, kVariableReal); }
 int commandStrDef(Runtime& rt) { return defineVariable(rt, kCommandStrDef, kVariableString); }
 
+namespace {
+
+// The most common assignment, an integer expression into a scalar integer
+// variable, straight from the prepared forms of the two records. It does what the
+// general path below does, without decoding the argument table: the target is a
+// plain read (evaluating it has no effect), the command's two descriptors are raw
+// (readArguments would evaluate nothing) and distinct. False, with nothing done,
+// when the command is not of that shape.
+bool assignIntegerScalar(Runtime& rt) {
+  const ScriptBody& body = currentTask(rt)->body;
+  const int32_t index = rt.script.executor.currentCommand;
+  if (body.argumentCounts[index] != 2) return false;
+  const uint8_t* targetRecord = body.argumentRecords[index];
+  const uint8_t* valueRecord = targetRecord + kArgumentRecordSize;
+  const PreparedExpression* target = preparedExpressionOf(body, index, 1);
+  const PreparedExpression* value = preparedExpressionOf(body, index, 2);
+  if (!target || !value || target->stepCount != 1 || target->steps[0].op != PreparedOp::ReadVariable) return false;
+  const uint8_t targetType = recordValueType(targetRecord);
+  if (targetType < kValueInteger || targetType > kValueStringReal) return false;
+  if (!selectsIntegerArithmetic(recordValueType(valueRecord))) return false;
+  const uint8_t targetDescriptor = recordDescriptor(targetRecord);
+  const uint8_t valueDescriptor = recordDescriptor(valueRecord);
+  if (targetDescriptor == valueDescriptor) return false;
+  const auto& descriptors = rt.script.compiled.commands[kCommandLet].arguments;
+  if (descriptors[targetDescriptor].kind != kArgumentRaw || descriptors[valueDescriptor].kind != kArgumentRaw) {
+    return false;
+  }
+  const uint32_t number = target->steps[0].number;
+  const ScriptVariable* variable = findVariable(rt, number);
+  if (!variable || variable->type != kVariableInteger) return false;
+  AssignmentValue result;
+  if (!runPreparedExpression(rt, *value, result.integer)) return false;
+  const uint8_t op = recordAssignOperator(targetRecord);
+  if (op < kAssignmentOperatorCount) applyAssignment(rt, op % kRealAssignmentBase, number, 0, result);
+  return true;
+}
+
+}  // namespace
+
 int commandLet(Runtime& rt) {
+  if (assignIntegerScalar(rt)) return 0;
   if (readArguments(rt, kCommandLet) != 0) return -1;
   const int targetArgument = descriptorAtPosition(rt, 1);
   const int valueArgument = descriptorAtPosition(rt, 2);

@@ -147,6 +147,46 @@ void resolveLabelReferences(Runtime& rt, LoadedScriptBody& loaded) {
   }
 }
 
+// Prepares every expression record that can be prepared. Runs after the label
+// references are resolved: a resolved GOTO record no longer holds an expression.
+void prepareExpressions(LoadedScriptBody& loaded) {
+  ScriptBody& body = loaded.body;
+  size_t recordCount = 0;
+  loaded.firstRecordNumbers.resize(static_cast<size_t>(body.commandCount));
+  for (int32_t i = 0; i < body.commandCount; ++i) {
+    loaded.firstRecordNumbers[static_cast<size_t>(i)] = static_cast<uint32_t>(recordCount);
+    recordCount += body.argumentCounts[i];
+  }
+  std::vector<int32_t> expressionOfRecord(recordCount, -1);
+  for (int32_t i = 0; i < body.commandCount; ++i) {
+    const uint8_t id = body.commandIds[i];
+    const uint8_t* first = body.argumentRecords[i];
+    for (int position = 1; position <= body.argumentCounts[i]; ++position) {
+      const uint8_t* record = first + (position - 1) * kArgumentRecordSize;
+      if (isJumpTargetRecord(id, position) || isMarkRecord(id, position)) continue;
+      const uint64_t end = static_cast<uint64_t>(recordOffset(record)) + recordLength(record);
+      if (end > body.expressionSize) continue;
+      PreparedExpression prepared;
+      if (!prepareExpression(body.expressions + recordOffset(record), recordLength(record), loaded.preparedSteps,
+                             prepared)) {
+        continue;
+      }
+      const size_t number = loaded.firstRecordNumbers[static_cast<size_t>(i)] + static_cast<size_t>(position - 1);
+      expressionOfRecord[number] = static_cast<int32_t>(loaded.preparedList.size());
+      loaded.preparedList.push_back(prepared);
+    }
+  }
+  for (PreparedExpression& prepared : loaded.preparedList) {
+    prepared.steps = loaded.preparedSteps.data() + prepared.firstStep;
+  }
+  loaded.preparedByRecord.assign(recordCount, nullptr);
+  for (size_t r = 0; r < recordCount; ++r) {
+    if (expressionOfRecord[r] >= 0) loaded.preparedByRecord[r] = &loaded.preparedList[expressionOfRecord[r]];
+  }
+  body.firstRecordNumbers = loaded.firstRecordNumbers.data();
+  body.preparedExpressions = loaded.preparedByRecord.data();
+}
+
 }  // namespace
 
 int loadScriptBody(Runtime& rt, uint32_t scriptNumber) {
@@ -186,6 +226,11 @@ int loadScriptBody(Runtime& rt, uint32_t scriptNumber) {
   resolveLabelReferences(rt, loaded);
   setEvaluatorMode(rt, true);
   if (rt.app.stop && !stoppedBefore) return 0;  // a label argument's code is damaged (reported)
+  try {
+    prepareExpressions(loaded);
+  } catch (const std::bad_alloc&) {
+    loaded.body.preparedExpressions = nullptr;  // the general evaluator serves every expression
+  }
   if (initialiseVariables(rt, 2, scriptNumber) != 0) return 0;
   loaded.failed = false;
   return 1;

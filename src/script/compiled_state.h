@@ -10,6 +10,8 @@
 
 #include "commands/command_table.h"
 #include "script/compiled_files.h"
+#include "script/compiled_format.h"
+#include "script/prepared_expression.h"
 
 namespace tamsel {
 
@@ -34,7 +36,19 @@ struct ScriptBody {
   uint32_t expressionSize = 0;
   const uint32_t* lines = nullptr;                  // source line of each command
   const uint8_t* commandIds = nullptr;
+  // Per ArgumentRecord, in the order of the argument section: its expression in
+  // prepared form, or null when it is not an expression or cannot be prepared.
+  // A command's records start at firstRecordNumbers[command].
+  const uint32_t* firstRecordNumbers = nullptr;
+  const PreparedExpression* const* preparedExpressions = nullptr;
 };
+
+// The prepared form of the expression in record `position` (1-based) of command
+// `command`, or null.
+inline const PreparedExpression* preparedExpressionOf(const ScriptBody& body, int32_t command, int position) {
+  if (!body.preparedExpressions) return nullptr;
+  return body.preparedExpressions[body.firstRecordNumbers[command] + static_cast<uint32_t>(position - 1)];
+}
 
 // The storage behind one ScriptBody.
 struct LoadedScriptBody {
@@ -46,6 +60,10 @@ struct LoadedScriptBody {
   std::vector<const uint8_t*> argumentRecords;
   std::vector<uint32_t> lines;
   std::vector<uint8_t> commandIds;
+  std::vector<uint32_t> firstRecordNumbers;
+  std::vector<PreparedStep> preparedSteps;
+  std::vector<PreparedExpression> preparedList;
+  std::vector<const PreparedExpression*> preparedByRecord;
 };
 
 struct CompiledState {

@@ -33,12 +33,14 @@
 
 #include <cstdint>
 
+#include "script/compiled_format.h"
 #include "script/evaluator_arithmetic.h"
 #include "script/evaluator_state.h"
 
 namespace tamsel {
 
 struct Runtime;
+struct PreparedExpression;
 
 // Entries selected by the value type of an argument record: 1 integer, 2 real,
 // 3 text (integer arithmetic), 4 text (real arithmetic); the real entry also
@@ -48,6 +50,19 @@ double evaluateReal(Runtime& rt, const uint8_t* code, uint32_t length, uint8_t v
 // `buffer` holds at least kTextBufferSize bytes; the text is zero-terminated and
 // its length returned.
 int32_t evaluateString(Runtime& rt, char* buffer, const uint8_t* code, uint32_t length, uint8_t valueType);
+
+// Value types 1 and 3 select integer arithmetic in the integer and real entries.
+inline bool selectsIntegerArithmetic(uint8_t valueType) {
+  return valueType == kValueInteger || valueType == kValueString;
+}
+
+// The integer and real entries again, taking the code's prepared form when there is
+// one and the value type selects integer arithmetic (script/prepared_expression.h).
+// Same results as the entries above; `prepared` may be null.
+int64_t evaluateInteger(Runtime& rt, const PreparedExpression* prepared, const uint8_t* code, uint32_t length,
+                        uint8_t valueType);
+double evaluateReal(Runtime& rt, const PreparedExpression* prepared, const uint8_t* code, uint32_t length,
+                    uint8_t valueType);
 
 // Runs `code` in one arithmetic mode (1..4); the result is read with the accessors
 // below. Returns false after a failure.

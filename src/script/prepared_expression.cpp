@@ -1,0 +1,286 @@
+#include "script/prepared_expression.h"
+
+#include <cstring>
+
+#include "app/runtime.h"
+#include "script/evaluator_arithmetic.h"
+#include "script/system_variables.h"
+#include "script/variable_store.h"
+
+namespace tamsel {
+namespace {
+
+constexpr uint32_t kMaxPreparedSteps = 0xFFFF;
+
+int64_t readSigned(const uint8_t* p, int bytes) {
+  uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
+  const int shift = 64 - 8 * bytes;
+  return shift > 0 ? static_cast<int64_t>(value << shift) >> shift : static_cast<int64_t>(value);
+}
+
+uint8_t sigilKind(uint8_t sigil) {
+  if (sigil == 0x60) return 1;
+  if (sigil == '#') return 2;
+  return 0;
+}
+
+// The binary operation of an opcode, or false.
+bool binaryOperation(uint8_t opcode, PreparedOp& op) {
+  switch (opcode) {
+    case '+': op = PreparedOp::Add; return true;
+    case '-': op = PreparedOp::Subtract; return true;
+    case '*': op = PreparedOp::Multiply; return true;
+    case '/': op = PreparedOp::Divide; return true;
+    case '%': op = PreparedOp::Remainder; return true;
+    case '=': op = PreparedOp::Equal; return true;
+    case '!': op = PreparedOp::NotEqual; return true;
+    case '<': op = PreparedOp::Less; return true;
+    case '>': op = PreparedOp::Greater; return true;
+    case 'S': op = PreparedOp::LessEqual; return true;
+    case 'Z': op = PreparedOp::GreaterEqual; return true;
+    case '&': op = PreparedOp::LogicalAnd; return true;
+    case '|': op = PreparedOp::LogicalOr; return true;
+    case 'A': op = PreparedOp::BitAnd; return true;
+    case 'O': op = PreparedOp::BitOr; return true;
+    case '^': op = PreparedOp::BitXor; return true;
+    default: return false;
+  }
+}
+
+constexpr int kConstantOffset = static_cast<int>(PreparedOp::AddConstant) - static_cast<int>(PreparedOp::Add);
+
+PreparedOp withConstantOperand(PreparedOp op) {
+  return static_cast<PreparedOp>(static_cast<int>(op) + kConstantOffset);
+}
+
+int64_t divideOrZero(int64_t a, int64_t b) { return b == 0 ? 0 : wrapDivide(a, b); }
+int64_t remainderOrZero(int64_t a, int64_t b) { return b == 0 ? 0 : wrapRemainder(a, b); }
+
+int64_t apply(PreparedOp op, int64_t a, int64_t b) {
+  switch (op) {
+    case PreparedOp::Add: return wrapAdd(a, b);
+    case PreparedOp::Subtract: return wrapSubtract(a, b);
+    case PreparedOp::Multiply: return wrapMultiply(a, b);
+    case PreparedOp::Divide: return divideOrZero(a, b);
+    case PreparedOp::Remainder: return remainderOrZero(a, b);
+    case PreparedOp::Equal: return a == b;
+    case PreparedOp::NotEqual: return a != b;
+    case PreparedOp::Less: return a < b;
+    case PreparedOp::Greater: return a > b;
+    case PreparedOp::LessEqual: return a <= b;
+    case PreparedOp::GreaterEqual: return a >= b;
+    case PreparedOp::LogicalAnd: return a != 0 && b != 0;
+    case PreparedOp::LogicalOr: return a != 0 || b != 0;
+    case PreparedOp::BitAnd: return a & b;
+    case PreparedOp::BitOr: return a | b;
+    case PreparedOp::BitXor: return a ^ b;
+    default: return 0;
+  }
+}
+
+// A variable's element 0 as the general evaluator pushes it in integer
+// arithmetic; false for what it would not push as a number.
+bool readNumber(Runtime& rt, const PreparedStep& step, int64_t& value) {
+  const auto& table = rt.script.variables.table;
+  const ScriptVariable* variable = step.number < table.size() ? &table[step.number] : nullptr;
+  if (step.op == PreparedOp::ReadVariable) {
+    if (!variable) return false;  // the general run reports the missing record
+    const bool inside = variable->elementCount > 0;
+    switch (variable->type) {
+      case kVariableInteger: value = inside ? variable->integers[0] : 0; return true;
+      case kVariableReal: value = inside ? truncateToInteger(variable->reals[0]) : 0; return true;
+      case kVariableString: return false;
+      default: value = 0; return true;
+    }
+  }
+  switch (variable ? variable->type : kVariableUndefined) {
+    case kVariableInteger: value = readSystemInteger(rt, step.number, 0); return true;
+    case kVariableReal: value = truncateToInteger(readSystemReal(rt, step.number, 0)); return true;
+    case kVariableString: return false;
+    default: value = 0; return true;
+  }
+}
+
+}  // namespace
+
+bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<PreparedStep>& steps,
+                       PreparedExpression& out) {
+  const size_t first = steps.size();
+  auto giveUp = [&] {
+    steps.resize(first);
+    return false;
+  };
+  PreparedExpression prepared;
+  prepared.firstStep = static_cast<uint32_t>(first);
+  int depth = 0;
+  uint32_t pc = 0;
+  while (pc < length) {
+    if (length - pc < 3) return giveUp();
+    const uint8_t opcode = code[pc];
+    const uint32_t operandLength = static_cast<uint32_t>(code[pc + 1] | (code[pc + 2] << 8));
+    if (length - pc - 3 < operandLength) return giveUp();
+    const uint8_t* operand = code + pc + 3;
+    pc += 3 + operandLength;
+
+    PreparedStep step;
+    PreparedOp binary = PreparedOp::Add;
+    switch (opcode) {
+      case 'B':
+      case 'W':
+      case 'I':
+      case 'L': {
+        const int bytes = opcode == 'B' ? 1 : opcode == 'W' ? 2 : opcode == 'I' ? 4 : 8;
+        if (operandLength < static_cast<uint32_t>(bytes)) return giveUp();
+        step.value = readSigned(operand, bytes);
+        break;
+      }
+      case 'F': {
+        if (operandLength < 8) return giveUp();
+        const uint64_t bits = static_cast<uint64_t>(readSigned(operand, 8));
+        double real;
+        std::memcpy(&real, &bits, sizeof real);
+        step.value = truncateToInteger(real);
+        break;
+      }
+      case 'H':
+      case 'v': {
+        if (operandLength < 3) return giveUp();
+        const uint32_t number = static_cast<uint32_t>(operand[1] | (operand[2] << 8));
+        prepared.lastReference.number = number;
+        prepared.lastReference.sigil = sigilKind(operand[0]);
+        prepared.lastReference.element = 0;
+        if (opcode == 'v') {
+          prepared.lastReference.isReference = 1;  // pushes 0 without reading
+        } else {
+          step.op = number >= kFirstUserVariable ? PreparedOp::ReadVariable : PreparedOp::ReadSystemVariable;
+          step.number = number;
+          if (step.op == PreparedOp::ReadSystemVariable) step.readSystem = systemVariable(number).integer;
+        }
+        break;
+      }
+      case ',':
+        continue;
+      case 'i':  // a number stays a number
+        if (depth < 1) return giveUp();
+        continue;
+      case 'R':
+        if (depth < 1) return giveUp();
+        step.op = PreparedOp::Negate;
+        break;
+      default:
+        if (!binaryOperation(opcode, binary)) return giveUp();
+        if (depth < 2) return giveUp();
+        step.op = binary;
+        break;
+    }
+
+    const bool pushes = step.op == PreparedOp::Constant || step.op == PreparedOp::ReadVariable ||
+                        step.op == PreparedOp::ReadSystemVariable;
+    if (pushes) {
+      if (++depth > kPreparedStackSize) return giveUp();
+    } else if (step.op != PreparedOp::Negate) {
+      --depth;
+      // A constant right operand is taken by the operation itself.
+      if (steps.size() > first && steps.back().op == PreparedOp::Constant) {
+        step.value = steps.back().value;
+        step.op = withConstantOperand(step.op);
+        steps.pop_back();
+      }
+    }
+    if (steps.size() - first >= kMaxPreparedSteps) return giveUp();
+    steps.push_back(step);
+  }
+  prepared.stepCount = static_cast<uint16_t>(steps.size() - first);
+  out = prepared;
+  return true;
+}
+
+bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
+  EvaluatorState& ev = rt.script.evaluator;
+  if (ev.loadMode || ev.referenceOnly) return false;
+  const auto& variables = rt.script.variables.table;
+  // The top entry lives in `top`; entry i below it in below[i + 1], so that a push
+  // onto an empty stack may park the unused `top` in below[0].
+  int64_t below[kPreparedStackSize + 1];
+  int64_t top = 0;
+  int depth = 0;
+  auto push = [&](int64_t value) {
+    below[depth++] = top;
+    top = value;
+  };
+  auto pop = [&] { return below[--depth]; };
+
+  for (const PreparedStep *step = expression.steps, *end = step + expression.stepCount; step != end; ++step) {
+    switch (step->op) {
+      case PreparedOp::Constant:
+        push(step->value);
+        break;
+      case PreparedOp::ReadVariable: {
+        // The common case inline: an integer scalar.
+        if (step->number < variables.size()) {
+          const ScriptVariable& variable = variables[step->number];
+          if (variable.type == kVariableInteger && variable.elementCount > 0) {
+            push(variable.integers[0]);
+            break;
+          }
+        }
+        int64_t value = 0;
+        if (!readNumber(rt, *step, value)) return false;
+        push(value);
+        break;
+      }
+      case PreparedOp::ReadSystemVariable: {
+        if (step->readSystem && step->number < variables.size() &&
+            variables[step->number].type == kVariableInteger) {
+          push(step->readSystem(rt, 0));
+          break;
+        }
+        int64_t value = 0;
+        if (!readNumber(rt, *step, value)) return false;
+        push(value);
+        break;
+      }
+      case PreparedOp::Negate: top = wrapSubtract(0, top); break;
+      case PreparedOp::Add: top = wrapAdd(pop(), top); break;
+      case PreparedOp::Subtract: top = wrapSubtract(pop(), top); break;
+      case PreparedOp::Multiply: top = wrapMultiply(pop(), top); break;
+      case PreparedOp::AddConstant: top = wrapAdd(top, step->value); break;
+      case PreparedOp::SubtractConstant: top = wrapSubtract(top, step->value); break;
+      case PreparedOp::MultiplyConstant: top = wrapMultiply(top, step->value); break;
+      case PreparedOp::RemainderConstant: top = remainderOrZero(top, step->value); break;
+      case PreparedOp::EqualConstant: top = top == step->value; break;
+      case PreparedOp::NotEqualConstant: top = top != step->value; break;
+      case PreparedOp::LessConstant: top = top < step->value; break;
+      case PreparedOp::GreaterConstant: top = top > step->value; break;
+      case PreparedOp::LessEqualConstant: top = top <= step->value; break;
+      case PreparedOp::GreaterEqualConstant: top = top >= step->value; break;
+      default:
+        if (step->op >= PreparedOp::AddConstant) {
+          top = apply(static_cast<PreparedOp>(static_cast<int>(step->op) - kConstantOffset), top, step->value);
+        } else {
+          const int64_t left = pop();
+          top = apply(step->op, left, top);
+        }
+        break;
+    }
+  }
+
+  // What the general run leaves behind.
+  ev.top = static_cast<uint16_t>(depth);
+  ev.nextSlot = 1;
+  ev.depth = 0;
+  ev.mode = 1;
+  ev.integerMode = true;
+  ev.lastReference = expression.lastReference;
+  ev.loadModeFailed = false;
+  ev.failed = false;
+  ev.subscriptStart = 0;
+  ev.subscriptCount = 0;
+  result = depth == 0 ? 0 : depth == 1 ? top : below[1];
+  ev.integers[0] = result;
+  ev.entrySlot[0] = 0;
+  return true;
+}
+
+}  // namespace tamsel

@@ -1,0 +1,96 @@
+#pragma once
+// Prepared expressions: the integer-arithmetic form of an expression's code,
+// decoded once when its script body loads.
+//
+// Most expressions a script runs are arithmetic and comparisons on scalar numeric
+// variables and constants. For those, the byte code is turned into a short list of
+// steps with the operands decoded, constants folded into the operation that takes
+// them, and the stack depth checked in advance, so that a run needs no bounds
+// checks. A prepared run gives exactly what the general evaluator gives in integer
+// arithmetic (modes 1 and 3 with a number result): the same value, the same
+// lastReference, the same stack bottom.
+//
+// Code with texts, arrays, or anything the general evaluator would report is not
+// prepared. A run that meets a variable it cannot read as a number (a text, a
+// missing record) gives up before it has changed anything and the caller evaluates
+// the code the general way, which reports what there is to report. Reading a
+// variable has no side effects, so starting over changes nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "script/evaluator_state.h"
+
+namespace tamsel {
+
+struct Runtime;
+
+enum class PreparedOp : uint8_t {
+  Constant,
+  ReadVariable,        // a scalar user variable (number >= 1000)
+  ReadSystemVariable,  // element 0 of a system variable
+  Negate,
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Remainder,
+  Equal,
+  NotEqual,
+  Less,
+  Greater,
+  LessEqual,
+  GreaterEqual,
+  LogicalAnd,
+  LogicalOr,
+  BitAnd,
+  BitOr,
+  BitXor,
+  // The same binary operations with the constant right operand in `value`.
+  AddConstant,
+  SubtractConstant,
+  MultiplyConstant,
+  DivideConstant,
+  RemainderConstant,
+  EqualConstant,
+  NotEqualConstant,
+  LessConstant,
+  GreaterConstant,
+  LessEqualConstant,
+  GreaterEqualConstant,
+  LogicalAndConstant,
+  LogicalOrConstant,
+  BitAndConstant,
+  BitOrConstant,
+  BitXorConstant,
+};
+
+using PreparedSystemRead = int64_t (*)(Runtime& rt, int64_t element);
+
+struct PreparedStep {
+  PreparedOp op = PreparedOp::Constant;
+  uint32_t number = 0;                       // variable number
+  int64_t value = 0;                         // constant
+  PreparedSystemRead readSystem = nullptr;   // a system variable's integer reader, when it has one
+};
+
+constexpr int kPreparedStackSize = 32;
+
+struct PreparedExpression {
+  const PreparedStep* steps = nullptr;  // set once the body's step list is complete
+  uint32_t firstStep = 0;               // in the body's step list
+  uint16_t stepCount = 0;
+  VariableRef lastReference;
+};
+
+// Appends the steps of `code` to `steps` and describes them in `out`; false (and
+// `steps` unchanged) when the code has anything a prepared run does not do.
+bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<PreparedStep>& steps,
+                       PreparedExpression& out);
+
+// Runs a prepared expression in integer arithmetic and leaves the evaluator's
+// state as the general run would. False when it met a variable it cannot read as
+// a number; nothing has been changed then.
+bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, int64_t& result);
+
+}  // namespace tamsel
