@@ -178,7 +178,18 @@ int commandIf(Runtime& rt) {
   level.start = current;
   level.end = static_cast<int32_t>(end);
   level.savedLoopDepth = task.loopDepth;
-  if (evaluateRecord(rt, task, current, 1) == 0) task.pc = static_cast<int32_t>(next != 0 ? next : end);
+  if (evaluateRecord(rt, task, current, 1) != 0) return 0;
+  if (next != 0) {
+    task.pc = static_cast<int32_t>(next);
+  } else if (task.body.commandIds[end] == kCommandIfEnd && !rt.app.stop) {
+    // A skipped block without ELSE: what its IFEND would do, done here, saves a
+    // command on the most common path through a script.
+    level.end = 0;
+    --task.ifDepth;
+    task.pc = static_cast<int32_t>(end) + 1;
+  } else {
+    task.pc = static_cast<int32_t>(end);
+  }
   return 0;
 }
 

@@ -197,32 +197,49 @@ namespace {
 // plain read (evaluating it has no effect), the command's two descriptors are raw
 // (readArguments would evaluate nothing) and distinct. False, with nothing done,
 // when the command is not of that shape.
+bool letDescriptorIsRaw(Runtime& rt, uint8_t descriptor) {
+  CommandState& commands = rt.commands;
+  if (!commands.letRawDescriptorsKnown) {
+    const auto& definitions = rt.script.compiled.commands;
+    if (kCommandLet < definitions.size()) {
+      const auto& arguments = definitions[kCommandLet].arguments;
+      for (size_t d = 0; d < arguments.size() && d < 64; ++d) {
+        if (arguments[d].kind == kArgumentRaw) commands.letRawDescriptors |= uint64_t{1} << d;
+      }
+    }
+    commands.letRawDescriptorsKnown = true;
+  }
+  return descriptor < 64 && (commands.letRawDescriptors >> descriptor & 1) != 0;
+}
+
 bool assignIntegerScalar(Runtime& rt) {
   const ScriptBody& body = currentTask(rt)->body;
   const int32_t index = rt.script.executor.currentCommand;
   if (body.argumentCounts[index] != 2) return false;
-  const uint8_t* targetRecord = body.argumentRecords[index];
-  const uint8_t* valueRecord = targetRecord + kArgumentRecordSize;
   const PreparedExpression* target = preparedExpressionOf(body, index, 1);
   const PreparedExpression* value = preparedExpressionOf(body, index, 2);
   if (!target || !value || target->stepCount != 1 || target->steps[0].op != PreparedOp::ReadVariable) return false;
+  const uint8_t* targetRecord = body.argumentRecords[index];
+  const uint8_t* valueRecord = targetRecord + kArgumentRecordSize;
   const uint8_t targetType = recordValueType(targetRecord);
   if (targetType < kValueInteger || targetType > kValueStringReal) return false;
   if (!selectsIntegerArithmetic(recordValueType(valueRecord))) return false;
   const uint8_t targetDescriptor = recordDescriptor(targetRecord);
   const uint8_t valueDescriptor = recordDescriptor(valueRecord);
-  if (targetDescriptor == valueDescriptor) return false;
-  const auto& descriptors = rt.script.compiled.commands[kCommandLet].arguments;
-  if (descriptors[targetDescriptor].kind != kArgumentRaw || descriptors[valueDescriptor].kind != kArgumentRaw) {
+  if (targetDescriptor == valueDescriptor || !letDescriptorIsRaw(rt, targetDescriptor) ||
+      !letDescriptorIsRaw(rt, valueDescriptor)) {
     return false;
   }
-  const uint32_t number = target->steps[0].number;
-  const ScriptVariable* variable = findVariable(rt, number);
+  ScriptVariable* variable = findVariable(rt, target->steps[0].number);
   if (!variable || variable->type != kVariableInteger) return false;
-  AssignmentValue result;
-  if (!runPreparedExpression(rt, *value, result.integer)) return false;
+  int64_t result = 0;
+  if (!runPreparedExpression(rt, *value, result)) return false;
   const uint8_t op = recordAssignOperator(targetRecord);
-  if (op < kAssignmentOperatorCount) applyAssignment(rt, op % kRealAssignmentBase, number, 0, result);
+  // Operators 9..17 act on an integer variable as 0..8; an element outside the
+  // variable (it has none) changes nothing.
+  if (op < kAssignmentOperatorCount && variable->elementCount > 0) {
+    applyIntegerOperator(variable->integers[0], op % kRealAssignmentBase, result);
+  }
   return true;
 }
 

@@ -86,21 +86,10 @@ int defineElements(Runtime& rt, uint32_t number, uint8_t type, std::vector<T> Sc
 
 using AssignmentEntry = void (*)(ScriptVariable& variable, int64_t element, AssignmentValue value);
 
-void setInteger(ScriptVariable& v, int64_t e, AssignmentValue x) { v.integers[e] = x.integer; }
-void addInteger(ScriptVariable& v, int64_t e, AssignmentValue x) { v.integers[e] = wrapAdd(v.integers[e], x.integer); }
-void subtractInteger(ScriptVariable& v, int64_t e, AssignmentValue x) { v.integers[e] = wrapSubtract(v.integers[e], x.integer); }
-void multiplyInteger(ScriptVariable& v, int64_t e, AssignmentValue x) { v.integers[e] = wrapMultiply(v.integers[e], x.integer); }
-void divideInteger(ScriptVariable& v, int64_t e, AssignmentValue x) {
-  if (x.integer == 0) return;
-  v.integers[e] = wrapDivide(v.integers[e], x.integer);
+template <uint8_t Op>
+void assignInteger(ScriptVariable& v, int64_t e, AssignmentValue x) {
+  applyIntegerOperator(v.integers[e], Op, x.integer);
 }
-void remainderInteger(ScriptVariable& v, int64_t e, AssignmentValue x) {
-  if (x.integer == 0) return;
-  v.integers[e] = wrapRemainder(v.integers[e], x.integer);
-}
-void andInteger(ScriptVariable& v, int64_t e, AssignmentValue x) { v.integers[e] &= x.integer; }
-void orInteger(ScriptVariable& v, int64_t e, AssignmentValue x) { v.integers[e] |= x.integer; }
-void xorInteger(ScriptVariable& v, int64_t e, AssignmentValue x) { v.integers[e] ^= x.integer; }
 
 void setReal(ScriptVariable& v, int64_t e, AssignmentValue x) { v.reals[e] = x.real; }
 void addReal(ScriptVariable& v, int64_t e, AssignmentValue x) { v.reals[e] += x.real; }
@@ -127,9 +116,9 @@ void xorReal(ScriptVariable& v, int64_t e, AssignmentValue x) {
 }
 
 constexpr std::array<AssignmentEntry, kAssignmentOperatorCount> kAssignments = {
-    setInteger, addInteger, subtractInteger, multiplyInteger, divideInteger, remainderInteger,
-    andInteger, orInteger,  xorInteger,      setReal,         addReal,       subtractReal,
-    multiplyReal, divideReal, remainderReal, andReal,         orReal,        xorReal};
+    assignInteger<0>, assignInteger<1>, assignInteger<2>, assignInteger<3>, assignInteger<4>, assignInteger<5>,
+    assignInteger<6>, assignInteger<7>, assignInteger<8>, setReal,          addReal,          subtractReal,
+    multiplyReal,     divideReal,       remainderReal,    andReal,          orReal,           xorReal};
 
 // --- definitions image -----------------------------------------------------------
 

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "script/evaluator_arithmetic.h"
+
 namespace tamsel {
 
 struct Runtime;
@@ -123,5 +125,21 @@ struct AssignmentValue {
 constexpr uint8_t kRealAssignmentBase = 9;
 constexpr uint8_t kAssignmentOperatorCount = 18;
 void applyAssignment(Runtime& rt, uint8_t op, uint32_t number, int64_t element, AssignmentValue value);
+
+// Integer operators 0..8 on one stored value; others change nothing.
+inline void applyIntegerOperator(int64_t& target, uint8_t op, int64_t value) {
+  switch (op) {
+    case 0: target = value; break;
+    case 1: target = wrapAdd(target, value); break;
+    case 2: target = wrapSubtract(target, value); break;
+    case 3: target = wrapMultiply(target, value); break;
+    case 4: if (value != 0) target = wrapDivide(target, value); break;
+    case 5: if (value != 0) target = wrapRemainder(target, value); break;
+    case 6: target &= value; break;
+    case 7: target |= value; break;
+    case 8: target ^= value; break;
+    default: break;
+  }
+}
 
 }  // namespace tamsel
