@@ -12,10 +12,6 @@
 //   cmake -S . -B build-bench -DTAMSEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-bench --target script_bench -j2
 //   build-bench/bench/script_bench
-//
-// The assignment command belongs to another command family; while its handler is
-// not built, the benchmark binds a stand-in that does what it does for integer
-// variables (reference of the target, value, assignment operator).
 
 #include <benchmark/benchmark.h>
 
@@ -30,19 +26,14 @@
 #include "app/lifecycle.h"
 #include "app/runtime.h"
 #include "assembler.h"
-#include "commands/command_catalogue.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
-#include "script/compiled_format.h"
-#include "script/evaluator.h"
-#include "script/executor.h"
 #include "script/variable_store.h"
 
 namespace tamsel {
 namespace {
 
 constexpr int64_t kIterations = 10000000;
-constexpr uint8_t kLet = 39;
 
 const char kLoopScript[] = R"(
 global int x = 0
@@ -90,19 +81,6 @@ void expectedLoop(int64_t& x, int64_t& commands) {
   }
 }
 
-// Stand-in for the assignment command on integer variables.
-int letStandIn(Runtime& rt) {
-  ScriptTask& task = *currentTask(rt);
-  const uint8_t* target = task.body.argumentRecords[rt.script.executor.currentCommand];
-  const uint8_t* value = target + kArgumentRecordSize;
-  const uint8_t* code = task.body.expressions;
-  if (evaluateReference(rt, code + recordOffset(target), recordLength(target), nullptr, 0) < 0) return -1;
-  const VariableRef ref = lastReference(rt);
-  const int64_t v = evaluateInteger(rt, code + recordOffset(value), recordLength(value), recordValueType(value));
-  applyAssignment(rt, recordAssignOperator(target), ref.number, ref.element, {v, static_cast<double>(v)});
-  return 0;
-}
-
 // A game folder holding one assembled script.
 struct Game {
   std::string folder;
@@ -132,15 +110,6 @@ int64_t runGame(benchmark::State& state, const Game& game) {
   if (!rt || startUp(*rt) != 0) {
     state.SkipWithError("the game did not start");
     return 0;
-  }
-  if (rt->commands.handlers[kLet] == notBuiltCommand) {
-    for (auto& loaded : rt->script.compiled.bodies) {
-      if (!loaded) continue;
-      const size_t count = loaded->commandIds.size();
-      for (size_t i = 0; i < count; ++i) {
-        if (loaded->commandIds[i] == kLet) loaded->handlers[count + i] = letStandIn;
-      }
-    }
   }
   state.ResumeTiming();
   runFrame(*rt);

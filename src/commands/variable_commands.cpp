@@ -218,7 +218,7 @@ bool assignIntegerScalar(Runtime& rt) {
   if (body.argumentCounts[index] != 2) return false;
   const PreparedExpression* target = preparedExpressionOf(body, index, 1);
   const PreparedExpression* value = preparedExpressionOf(body, index, 2);
-  if (!target || !value || target->stepCount != 1 || target->steps[0].op != PreparedOp::ReadVariable) return false;
+  if (!target || !value || target->onlyVariable == 0) return false;
   const uint8_t* targetRecord = body.argumentRecords[index];
   const uint8_t* valueRecord = targetRecord + kArgumentRecordSize;
   const uint8_t targetType = recordValueType(targetRecord);
@@ -230,7 +230,7 @@ bool assignIntegerScalar(Runtime& rt) {
       !letDescriptorIsRaw(rt, valueDescriptor)) {
     return false;
   }
-  ScriptVariable* variable = findVariable(rt, target->steps[0].number);
+  ScriptVariable* variable = findVariable(rt, target->onlyVariable);
   if (!variable || variable->type != kVariableInteger) return false;
   int64_t result = 0;
   if (!runPreparedExpression(rt, *value, result)) return false;

@@ -7,10 +7,8 @@
 
 #include "app/runtime.h"
 #include "resource/error_report.h"
-#include "script/compiled_format.h"
 #include "script/evaluator_arithmetic.h"
 #include "script/evaluator_text.h"
-#include "script/prepared_expression.h"
 #include "script/system_variables.h"
 #include "script/variable_store.h"
 #include "shared/sjis.h"
@@ -657,22 +655,6 @@ double evaluateReal(Runtime& rt, const uint8_t* code, uint32_t length, uint8_t v
 
 int32_t evaluateString(Runtime& rt, char* buffer, const uint8_t* code, uint32_t length, uint8_t valueType) {
   return kStringEntries[valueType < kValueTypeCount ? valueType : 0](rt, buffer, code, length);
-}
-
-int64_t evaluateInteger(Runtime& rt, const PreparedExpression* prepared, const uint8_t* code, uint32_t length,
-                        uint8_t valueType) {
-  int64_t value = 0;
-  if (prepared && selectsIntegerArithmetic(valueType) && runPreparedExpression(rt, *prepared, value)) return value;
-  return evaluateInteger(rt, code, length, valueType);
-}
-
-double evaluateReal(Runtime& rt, const PreparedExpression* prepared, const uint8_t* code, uint32_t length,
-                    uint8_t valueType) {
-  int64_t value = 0;
-  if (prepared && selectsIntegerArithmetic(valueType) && runPreparedExpression(rt, *prepared, value)) {
-    return static_cast<double>(value);
-  }
-  return evaluateReal(rt, code, length, valueType);
 }
 
 void setEvaluatorMode(Runtime& rt, bool run) { rt.script.evaluator.loadMode = !run; }

@@ -36,11 +36,11 @@
 #include "script/compiled_format.h"
 #include "script/evaluator_arithmetic.h"
 #include "script/evaluator_state.h"
+#include "script/prepared_expression.h"
 
 namespace tamsel {
 
 struct Runtime;
-struct PreparedExpression;
 
 // Entries selected by the value type of an argument record: 1 integer, 2 real,
 // 3 text (integer arithmetic), 4 text (real arithmetic); the real entry also
@@ -59,10 +59,20 @@ inline bool selectsIntegerArithmetic(uint8_t valueType) {
 // The integer and real entries again, taking the code's prepared form when there is
 // one and the value type selects integer arithmetic (script/prepared_expression.h).
 // Same results as the entries above; `prepared` may be null.
-int64_t evaluateInteger(Runtime& rt, const PreparedExpression* prepared, const uint8_t* code, uint32_t length,
-                        uint8_t valueType);
-double evaluateReal(Runtime& rt, const PreparedExpression* prepared, const uint8_t* code, uint32_t length,
-                    uint8_t valueType);
+inline int64_t evaluateInteger(Runtime& rt, const PreparedExpression* prepared, const uint8_t* code, uint32_t length,
+                               uint8_t valueType) {
+  int64_t value = 0;
+  if (prepared && selectsIntegerArithmetic(valueType) && runPreparedExpression(rt, *prepared, value)) return value;
+  return evaluateInteger(rt, code, length, valueType);
+}
+inline double evaluateReal(Runtime& rt, const PreparedExpression* prepared, const uint8_t* code, uint32_t length,
+                           uint8_t valueType) {
+  int64_t value = 0;
+  if (prepared && selectsIntegerArithmetic(valueType) && runPreparedExpression(rt, *prepared, value)) {
+    return static_cast<double>(value);
+  }
+  return evaluateReal(rt, code, length, valueType);
+}
 
 // Runs `code` in one arithmetic mode (1..4); the result is read with the accessors
 // below. Returns false after a failure.

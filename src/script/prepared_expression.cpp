@@ -192,6 +192,7 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
     steps.push_back(step);
   }
   prepared.stepCount = static_cast<uint16_t>(steps.size() - first);
+  if (prepared.stepCount == 1 && steps[first].op == PreparedOp::ReadVariable) prepared.onlyVariable = steps[first].number;
   out = prepared;
   return true;
 }
@@ -211,7 +212,21 @@ bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, in
   };
   auto pop = [&] { return below[--depth]; };
 
-  for (const PreparedStep *step = expression.steps, *end = step + expression.stepCount; step != end; ++step) {
+  const PreparedStep* step = expression.steps;
+  const PreparedStep* const end = step + expression.stepCount;
+  // The most common condition, an integer scalar compared with or combined with a
+  // constant, without the loop.
+  if (expression.stepCount == 2 && step[0].op == PreparedOp::ReadVariable && step[1].op >= PreparedOp::AddConstant &&
+      step[0].number < variables.size()) {
+    const ScriptVariable& variable = variables[step[0].number];
+    if (variable.type == kVariableInteger && variable.elementCount > 0) {
+      top = apply(static_cast<PreparedOp>(static_cast<int>(step[1].op) - kConstantOffset), variable.integers[0],
+                  step[1].value);
+      depth = 1;
+      step = end;
+    }
+  }
+  for (; step != end; ++step) {
     switch (step->op) {
       case PreparedOp::Constant:
         push(step->value);

@@ -80,6 +80,9 @@ struct PreparedExpression {
   const PreparedStep* steps = nullptr;  // set once the body's step list is complete
   uint32_t firstStep = 0;               // in the body's step list
   uint16_t stepCount = 0;
+  // The number of the user variable when the expression is nothing but a read of
+  // it; 0 otherwise.
+  uint32_t onlyVariable = 0;
   VariableRef lastReference;
 };
 
