@@ -4,9 +4,10 @@
 //
 // with i the loop counter. The script is assembled with the game assembler and run
 // by a headless runtime from SYSTEM_START to END inside one frame; the Lua chunk runs
-// in an embedded interpreter. Reported: time per iteration, iterations and commands
-// per second (commands counted from the loop's own arithmetic: LET, IF, IFEND and
-// LOOPEND every pass, the second LET when the IF is taken).
+// in an embedded interpreter (x local, and for comparison x global). Reported: time
+// per iteration, iterations and commands per second (the script's commands on its
+// path: LET, IF, IFEND and LOOPEND every pass, the second LET when the IF is taken;
+// a false IF steps over its IFEND, which is counted all the same).
 // A second pair of benchmarks measures dispatch alone: a loop of NOP commands.
 //
 //   cmake -S . -B build-bench -DTAMSEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
@@ -60,6 +61,16 @@ END
 
 const char kLuaLoop[] = R"(
 local x = 0
+for i = 1, 10000000 do
+  x = x + i * 3 % 7
+  if x > 1000 then x = x - 1000 end
+end
+return x
+)";
+
+// The script's x is a global variable; for comparison, the Lua loop with x global.
+const char kLuaGlobalLoop[] = R"(
+x = 0
 for i = 1, 10000000 do
   x = x + i * 3 % 7
   if x > 1000 then x = x - 1000 end
@@ -145,14 +156,14 @@ void BM_ScriptLoop(benchmark::State& state) {
   report(state, commands);
 }
 
-void BM_LuaLoop(benchmark::State& state) {
+void runLua(benchmark::State& state, const char* chunk) {
   int64_t expectedX = 0;
   int64_t commands = 0;
   expectedLoop(expectedX, commands);
   for (auto _ : state) {
     lua_State* lua = luaL_newstate();
     luaL_openlibs(lua);
-    if (luaL_loadstring(lua, kLuaLoop) != LUA_OK || lua_pcall(lua, 0, 1, 0) != LUA_OK) {
+    if (luaL_loadstring(lua, chunk) != LUA_OK || lua_pcall(lua, 0, 1, 0) != LUA_OK) {
       state.SkipWithError("lua failed");
     } else if (lua_tointeger(lua, -1) != expectedX) {
       state.SkipWithError("wrong result");
@@ -162,6 +173,9 @@ void BM_LuaLoop(benchmark::State& state) {
   report(state, 0);
 }
 
+void BM_LuaLoop(benchmark::State& state) { runLua(state, kLuaLoop); }
+void BM_LuaGlobalLoop(benchmark::State& state) { runLua(state, kLuaGlobalLoop); }
+
 void BM_ScriptNopLoop(benchmark::State& state) {
   static const Game game(kNopScript);
   for (auto _ : state) runGame(state, game);
@@ -170,6 +184,7 @@ void BM_ScriptNopLoop(benchmark::State& state) {
 
 BENCHMARK(BM_ScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LuaLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LuaGlobalLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScriptNopLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

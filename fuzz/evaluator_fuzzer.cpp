@@ -1,16 +1,21 @@
 // libFuzzer target: arbitrary bytes as the bytecode of an argument expression,
 // evaluated by every entry over a small variable table. The first byte picks the
-// value type and whether the evaluation is reference-only.
+// value type and whether the evaluation is reference-only. Whenever the code can
+// be prepared, the prepared run must agree with the general one in integer
+// arithmetic; a disagreement aborts.
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/runtime.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "script/evaluator.h"
+#include "script/prepared_expression.h"
 #include "script/variable_store.h"
 
 namespace {
@@ -79,5 +84,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tamsel::evaluateInteger(rt, code, length, valueType);
   tamsel::evaluateReal(rt, code, length, valueType);
   tamsel::evaluateString(rt, text, code, length, valueType);
+
+  std::vector<tamsel::PreparedStep> steps;
+  tamsel::PreparedExpression prepared;
+  if (!tamsel::prepareExpression(code, length, steps, prepared)) return 0;
+  prepared.steps = steps.data();
+  rt.errors.reported.clear();
+  rt.app.stop = false;
+  const int64_t general = tamsel::evaluateInteger(rt, code, length, 1);
+  const tamsel::EvaluatorState& ev = rt.script.evaluator;
+  const bool generalFailed = ev.failed;
+  const uint16_t generalTop = ev.top;
+  const tamsel::VariableRef a = ev.lastReference;
+  int64_t fast = 0;
+  if (!tamsel::runPreparedExpression(rt, prepared, fast)) return 0;
+  const tamsel::VariableRef& b = ev.lastReference;
+  if (generalFailed || fast != general || generalTop != ev.top || a.number != b.number || a.element != b.element ||
+      a.sigil != b.sigil || a.isReference != b.isReference) {
+    std::abort();
+  }
   return 0;
 }

@@ -57,7 +57,7 @@ PreparedOp withConstantOperand(PreparedOp op) {
 int64_t divideOrZero(int64_t a, int64_t b) { return b == 0 ? 0 : wrapDivide(a, b); }
 int64_t remainderOrZero(int64_t a, int64_t b) { return b == 0 ? 0 : wrapRemainder(a, b); }
 
-int64_t apply(PreparedOp op, int64_t a, int64_t b) {
+inline int64_t apply(PreparedOp op, int64_t a, int64_t b) {
   switch (op) {
     case PreparedOp::Add: return wrapAdd(a, b);
     case PreparedOp::Subtract: return wrapSubtract(a, b);
@@ -192,15 +192,37 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
     steps.push_back(step);
   }
   prepared.stepCount = static_cast<uint16_t>(steps.size() - first);
+  prepared.finalDepth = static_cast<uint8_t>(depth);
   if (prepared.stepCount == 1 && steps[first].op == PreparedOp::ReadVariable) prepared.onlyVariable = steps[first].number;
+  if (prepared.stepCount == 2 && steps[first].op == PreparedOp::ReadVariable &&
+      steps[first + 1].op >= PreparedOp::AddConstant) {
+    prepared.pairVariable = steps[first].number;
+    prepared.pairOp = static_cast<PreparedOp>(static_cast<int>(steps[first + 1].op) - kConstantOffset);
+    prepared.pairConstant = steps[first + 1].value;
+  }
   out = prepared;
   return true;
 }
 
-bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
-  EvaluatorState& ev = rt.script.evaluator;
-  if (ev.loadMode || ev.referenceOnly) return false;
-  const auto& variables = rt.script.variables.table;
+namespace {
+
+// What a general run leaves behind for those who read it after the evaluation:
+// the stack, the last reference and the failure flags. The rest of the
+// evaluator's state is set afresh by every general run.
+void leaveResult(EvaluatorState& ev, const PreparedExpression& expression, int64_t bottom) {
+  ev.top = expression.finalDepth;
+  ev.integers[0] = bottom;
+  ev.entrySlot[0] = 0;
+  ev.lastReference = expression.lastReference;
+  ev.loadModeFailed = false;
+  ev.failed = false;
+}
+
+// Runs the steps; false when a variable cannot be read as a number.
+bool runSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
+  // Reading a variable never changes the table, so its size holds for the run.
+  const ScriptVariable* const variables = rt.script.variables.table.data();
+  const size_t variableCount = rt.script.variables.table.size();
   // The top entry lives in `top`; entry i below it in below[i + 1], so that a push
   // onto an empty stack may park the unused `top` in below[0].
   int64_t below[kPreparedStackSize + 1];
@@ -212,28 +234,14 @@ bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, in
   };
   auto pop = [&] { return below[--depth]; };
 
-  const PreparedStep* step = expression.steps;
-  const PreparedStep* const end = step + expression.stepCount;
-  // The most common condition, an integer scalar compared with or combined with a
-  // constant, without the loop.
-  if (expression.stepCount == 2 && step[0].op == PreparedOp::ReadVariable && step[1].op >= PreparedOp::AddConstant &&
-      step[0].number < variables.size()) {
-    const ScriptVariable& variable = variables[step[0].number];
-    if (variable.type == kVariableInteger && variable.elementCount > 0) {
-      top = apply(static_cast<PreparedOp>(static_cast<int>(step[1].op) - kConstantOffset), variable.integers[0],
-                  step[1].value);
-      depth = 1;
-      step = end;
-    }
-  }
-  for (; step != end; ++step) {
+  for (const PreparedStep *step = expression.steps, *end = step + expression.stepCount; step != end; ++step) {
     switch (step->op) {
       case PreparedOp::Constant:
         push(step->value);
         break;
       case PreparedOp::ReadVariable: {
         // The common case inline: an integer scalar.
-        if (step->number < variables.size()) {
+        if (step->number < variableCount) {
           const ScriptVariable& variable = variables[step->number];
           if (variable.type == kVariableInteger && variable.elementCount > 0) {
             push(variable.integers[0]);
@@ -246,8 +254,7 @@ bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, in
         break;
       }
       case PreparedOp::ReadSystemVariable: {
-        if (step->readSystem && step->number < variables.size() &&
-            variables[step->number].type == kVariableInteger) {
+        if (step->readSystem && step->number < variableCount && variables[step->number].type == kVariableInteger) {
           push(step->readSystem(rt, 0));
           break;
         }
@@ -280,21 +287,29 @@ bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, in
         break;
     }
   }
-
-  // What the general run leaves behind.
-  ev.top = static_cast<uint16_t>(depth);
-  ev.nextSlot = 1;
-  ev.depth = 0;
-  ev.mode = 1;
-  ev.integerMode = true;
-  ev.lastReference = expression.lastReference;
-  ev.loadModeFailed = false;
-  ev.failed = false;
-  ev.subscriptStart = 0;
-  ev.subscriptCount = 0;
   result = depth == 0 ? 0 : depth == 1 ? top : below[1];
-  ev.integers[0] = result;
-  ev.entrySlot[0] = 0;
+  return true;
+}
+
+}  // namespace
+
+bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
+  EvaluatorState& ev = rt.script.evaluator;
+  if (ev.loadMode || ev.referenceOnly) return false;
+  if (expression.pairVariable != 0) {
+    // The most common condition, an integer scalar with a constant, without the loop.
+    const auto& variables = rt.script.variables.table;
+    if (expression.pairVariable < variables.size()) {
+      const ScriptVariable& variable = variables[expression.pairVariable];
+      if (variable.type == kVariableInteger && variable.elementCount > 0) {
+        result = apply(expression.pairOp, variable.integers[0], expression.pairConstant);
+        leaveResult(ev, expression, result);
+        return true;
+      }
+    }
+  }
+  if (!runSteps(rt, expression, result)) return false;
+  leaveResult(ev, expression, result);
   return true;
 }
 

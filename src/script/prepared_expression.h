@@ -83,6 +83,13 @@ struct PreparedExpression {
   // The number of the user variable when the expression is nothing but a read of
   // it; 0 otherwise.
   uint32_t onlyVariable = 0;
+  // When the expression is a user variable combined with a constant (`x > 1000`),
+  // the variable, the operation (without the constant) and the constant; 0, or
+  // the operation Constant, otherwise.
+  uint32_t pairVariable = 0;
+  PreparedOp pairOp = PreparedOp::Constant;
+  int64_t pairConstant = 0;
+  uint8_t finalDepth = 0;  // entries left on the stack
   VariableRef lastReference;
 };
 
