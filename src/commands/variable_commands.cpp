@@ -191,12 +191,7 @@ int commandStrDef(Runtime& rt) { return defineVariable(rt, kCommandStrDef, kVari
 
 namespace {
 
-// The most common assignment, an integer expression into a scalar integer
-// variable, straight from the prepared forms of the two records. It does what the
-// general path below does, without decoding the argument table: the target is a
-// plain read (evaluating it has no effect), the command's two descriptors are raw
-// (readArguments would evaluate nothing) and distinct. False, with nothing done,
-// when the command is not of that shape.
+// True when LET's descriptor is raw in the loaded command definitions.
 bool letDescriptorIsRaw(Runtime& rt, uint8_t descriptor) {
   CommandState& commands = rt.commands;
   if (!commands.letRawDescriptorsKnown) {
@@ -212,6 +207,12 @@ bool letDescriptorIsRaw(Runtime& rt, uint8_t descriptor) {
   return descriptor < 64 && (commands.letRawDescriptors >> descriptor & 1) != 0;
 }
 
+// The most common assignment, an integer expression into a scalar integer
+// variable, straight from the prepared forms of the two records. It does what the
+// general path below does, without decoding the argument table: the target is a
+// plain read (evaluating it has no effect), the command's two descriptors are raw
+// (readArguments would evaluate nothing) and distinct. False, with nothing done,
+// when the command is not of that shape.
 bool assignIntegerScalar(Runtime& rt) {
   const ScriptBody& body = currentTask(rt)->body;
   const int32_t index = rt.script.executor.currentCommand;
