@@ -2,7 +2,8 @@
 // heap allocations they make (counted by the replaced global operator new; the
 // figure must be 0 per evaluation):
 //   a constant, a variable, a + b * 3 % 7, an element of a two-dimensional array
-//   with variable subscripts, a text variable joined with a literal.
+//   with variable subscripts, a text variable joined with a literal;
+// and the first three, and a > 1000, in their prepared form.
 //
 //   cmake -S . -B build-bench -DTAMSEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-bench --target evaluator_bench -j2
@@ -13,10 +14,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "app/runtime.h"
 #include "script/evaluator.h"
 #include "script/expression_builder.h"
+#include "script/prepared_expression.h"
 #include "script/variable_store.h"
 
 namespace {
@@ -90,6 +93,27 @@ void run(benchmark::State& state, const Expression& code, bool text) {
       benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
 }
 
+void runPrepared(benchmark::State& state, const Expression& code) {
+  Scene scene;
+  std::vector<PreparedStep> steps;
+  PreparedExpression prepared;
+  if (!prepareExpression(code.data(), code.size(), steps, prepared)) {
+    state.SkipWithError("not prepared");
+    return;
+  }
+  prepared.steps = steps.data();
+  int64_t value = 0;
+  const uint64_t before = allocations.load();
+  for (auto _ : state) {
+    if (!runPreparedExpression(scene.rt, prepared, value)) state.SkipWithError("gave up");
+    benchmark::DoNotOptimize(value);
+  }
+  const uint64_t made = allocations.load() - before;
+  state.SetItemsProcessed(state.iterations());
+  state.counters["allocs_per_eval"] =
+      benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+}
+
 void Constant(benchmark::State& state) { run(state, Expression().integer(12345), false); }
 void OneVariable(benchmark::State& state) { run(state, Expression().read(kA), false); }
 void Arithmetic(benchmark::State& state) {
@@ -102,11 +126,24 @@ void ArrayElement(benchmark::State& state) {
 }
 void TextJoin(benchmark::State& state) { run(state, Expression().read(kText).text("world").op('+'), true); }
 
+void PreparedConstant(benchmark::State& state) { runPrepared(state, Expression().integer(12345)); }
+void PreparedOneVariable(benchmark::State& state) { runPrepared(state, Expression().read(kA)); }
+void PreparedArithmetic(benchmark::State& state) {
+  runPrepared(state, Expression().read(kA).read(kB).integer(3).op('*').integer(7).op('%').op('+'));
+}
+void PreparedComparison(benchmark::State& state) {
+  runPrepared(state, Expression().read(kA).integer(1000).op('>'));
+}
+
 BENCHMARK(Constant);
 BENCHMARK(OneVariable);
 BENCHMARK(Arithmetic);
 BENCHMARK(ArrayElement);
 BENCHMARK(TextJoin);
+BENCHMARK(PreparedConstant);
+BENCHMARK(PreparedOneVariable);
+BENCHMARK(PreparedArithmetic);
+BENCHMARK(PreparedComparison);
 
 }  // namespace
 }  // namespace tamsel
