@@ -79,24 +79,26 @@ inline int64_t apply(PreparedOp op, int64_t a, int64_t b) {
   }
 }
 
-// A variable's element 0 as the general evaluator pushes it in integer
+// An element of a variable as the general evaluator pushes it in integer
 // arithmetic; false for what it would not push as a number.
-bool readNumber(Runtime& rt, const PreparedStep& step, int64_t& value) {
+bool readNumber(Runtime& rt, uint32_t number, int64_t element, PreparedSystemRead readSystem, int64_t& value) {
   const auto& table = rt.script.variables.table;
-  const ScriptVariable* variable = step.number < table.size() ? &table[step.number] : nullptr;
-  if (step.op == PreparedOp::ReadVariable) {
+  const ScriptVariable* variable = number < table.size() ? &table[number] : nullptr;
+  if (number >= kFirstUserVariable) {
     if (!variable) return false;  // the general run reports the missing record
-    const bool inside = variable->elementCount > 0;
+    const bool inside = element >= 0 && element < variable->elementCount;
     switch (variable->type) {
-      case kVariableInteger: value = inside ? variable->integers[0] : 0; return true;
-      case kVariableReal: value = inside ? truncateToInteger(variable->reals[0]) : 0; return true;
+      case kVariableInteger: value = inside ? variable->integers[static_cast<size_t>(element)] : 0; return true;
+      case kVariableReal:
+        value = inside ? truncateToInteger(variable->reals[static_cast<size_t>(element)]) : 0;
+        return true;
       case kVariableString: return false;
       default: value = 0; return true;
     }
   }
   switch (variable ? variable->type : kVariableUndefined) {
-    case kVariableInteger: value = readSystemInteger(rt, step.number, 0); return true;
-    case kVariableReal: value = truncateToInteger(readSystemReal(rt, step.number, 0)); return true;
+    case kVariableInteger: value = readSystem ? readSystem(rt, element) : 0; return true;
+    case kVariableReal: value = truncateToInteger(readSystemReal(rt, number, element)); return true;
     case kVariableString: return false;
     default: value = 0; return true;
   }
@@ -114,6 +116,14 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
   PreparedExpression prepared;
   prepared.firstStep = static_cast<uint32_t>(first);
   int depth = 0;
+  // Array references open at this point: where each one's placeholder stands.
+  struct OpenArray {
+    int placeholder;
+    uint32_t number;
+    uint8_t sigil;
+  };
+  OpenArray open[kMaxPreparedArrayNesting];
+  int openCount = 0;
   uint32_t pc = 0;
   while (pc < length) {
     if (length - pc < 3) return giveUp();
@@ -143,6 +153,27 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
         step.value = truncateToInteger(real);
         break;
       }
+      case 'V': {
+        if (operandLength < 3 || openCount == kMaxPreparedArrayNesting) return giveUp();
+        const uint32_t number = static_cast<uint32_t>(operand[1] | (operand[2] << 8));
+        open[openCount++] = {depth, number, sigilKind(operand[0])};
+        step.op = PreparedOp::Placeholder;
+        break;
+      }
+      case ')': {
+        if (openCount == 0) return giveUp();
+        const OpenArray array = open[--openCount];
+        const int subscripts = depth - (array.placeholder + 1);
+        if (subscripts < 0) return giveUp();  // the placeholder was consumed
+        step.op = PreparedOp::ReadElement;
+        step.number = array.number;
+        step.value = subscripts;
+        if (array.number < kFirstUserVariable) step.readSystem = systemVariable(array.number).integer;
+        prepared.lastReference.number = array.number;
+        prepared.lastReference.sigil = array.sigil;
+        prepared.lastIsElement = true;
+        break;
+      }
       case 'H':
       case 'v': {
         if (operandLength < 3) return giveUp();
@@ -150,6 +181,7 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
         prepared.lastReference.number = number;
         prepared.lastReference.sigil = sigilKind(operand[0]);
         prepared.lastReference.element = 0;
+        prepared.lastIsElement = false;
         if (opcode == 'v') {
           prepared.lastReference.isReference = 1;  // pushes 0 without reading
         } else {
@@ -176,9 +208,11 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
     }
 
     const bool pushes = step.op == PreparedOp::Constant || step.op == PreparedOp::ReadVariable ||
-                        step.op == PreparedOp::ReadSystemVariable;
+                        step.op == PreparedOp::ReadSystemVariable || step.op == PreparedOp::Placeholder;
     if (pushes) {
       if (++depth > kPreparedStackSize) return giveUp();
+    } else if (step.op == PreparedOp::ReadElement) {
+      depth -= static_cast<int>(step.value);  // the subscripts go; the placeholder becomes the element
     } else if (step.op != PreparedOp::Negate) {
       --depth;
       // A constant right operand is taken by the operation itself.
@@ -191,6 +225,7 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
     if (steps.size() - first >= kMaxPreparedSteps) return giveUp();
     steps.push_back(step);
   }
+  if (openCount != 0) return giveUp();
   prepared.stepCount = static_cast<uint16_t>(steps.size() - first);
   prepared.finalDepth = static_cast<uint8_t>(depth);
   if (prepared.stepCount == 1 && steps[first].op == PreparedOp::ReadVariable) prepared.onlyVariable = steps[first].number;
@@ -219,7 +254,7 @@ void leaveResult(EvaluatorState& ev, const PreparedExpression& expression, int64
 }
 
 // Runs the steps; false when a variable cannot be read as a number.
-bool runSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
+bool runSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result, int64_t& lastElement) {
   // Reading a variable never changes the table, so its size holds for the run.
   const ScriptVariable* const variables = rt.script.variables.table.data();
   const size_t variableCount = rt.script.variables.table.size();
@@ -249,7 +284,7 @@ bool runSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result
           }
         }
         int64_t value = 0;
-        if (!readNumber(rt, *step, value)) return false;
+        if (!readNumber(rt, step->number, 0, step->readSystem, value)) return false;
         push(value);
         break;
       }
@@ -259,7 +294,32 @@ bool runSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result
           break;
         }
         int64_t value = 0;
-        if (!readNumber(rt, *step, value)) return false;
+        if (!readNumber(rt, step->number, 0, step->readSystem, value)) return false;
+        push(value);
+        break;
+      }
+      case PreparedOp::Placeholder:
+        push(0);
+        break;
+      case PreparedOp::ReadElement: {
+        // Subscript j must lie in 0 .. size(j) - 1 (one unsigned comparison, as the
+        // general evaluator makes it); the element is sum s(j) * product of the
+        // later sizes.
+        const int count = static_cast<int>(step->value);
+        const ScriptVariable* variable = step->number < variableCount ? &variables[step->number] : nullptr;
+        uint64_t index = 0;
+        for (int j = 0; j < count; ++j) {
+          const int entry = depth - count + j;
+          const uint64_t subscript = static_cast<uint64_t>(entry == depth - 1 ? top : below[entry + 1]);
+          const int64_t size = (variable && j < kMaxDimensionCount) ? variable->dimensions[j] : 0;
+          if (subscript > static_cast<uint64_t>(size - 1)) return false;  // the general run reports it
+          index = index * static_cast<uint64_t>(size) + subscript;
+        }
+        int64_t value = 0;
+        if (!readNumber(rt, step->number, static_cast<int64_t>(index), step->readSystem, value)) return false;
+        lastElement = static_cast<int64_t>(index);
+        depth -= count + 1;  // the subscripts and the placeholder
+        top = below[depth];
         push(value);
         break;
       }
@@ -308,8 +368,10 @@ bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, in
       }
     }
   }
-  if (!runSteps(rt, expression, result)) return false;
+  int64_t lastElement = 0;
+  if (!runSteps(rt, expression, result, lastElement)) return false;
   leaveResult(ev, expression, result);
+  if (expression.lastIsElement) ev.lastReference.element = lastElement;
   return true;
 }
 

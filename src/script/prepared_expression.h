@@ -2,19 +2,20 @@
 // Prepared expressions: the integer-arithmetic form of an expression's code,
 // decoded once when its script body loads.
 //
-// Most expressions a script runs are arithmetic and comparisons on scalar numeric
-// variables and constants. For those, the byte code is turned into a short list of
-// steps with the operands decoded, constants folded into the operation that takes
-// them, and the stack depth checked in advance, so that a run needs no bounds
-// checks. A prepared run gives exactly what the general evaluator gives in integer
+// Most expressions a script runs are arithmetic and comparisons on numeric
+// variables, their elements and constants. For those, the byte code is turned
+// into a short list of steps with the operands decoded, constants folded into
+// the operation that takes them, and the stack depth checked in advance, so that
+// a run needs no bounds checks. A prepared run gives exactly what the general evaluator gives in integer
 // arithmetic (modes 1 and 3 with a number result): the same value, the same
 // lastReference, the same stack bottom.
 //
-// Code with texts, arrays, or anything the general evaluator would report is not
-// prepared. A run that meets a variable it cannot read as a number (a text, a
-// missing record) gives up before it has changed anything and the caller evaluates
-// the code the general way, which reports what there is to report. Reading a
-// variable has no side effects, so starting over changes nothing.
+// Code with texts, or anything the general evaluator would report before it runs,
+// is not prepared. A run that meets a variable it cannot read as a number (a text,
+// a missing record) or a subscript outside its dimension gives up before it has
+// changed anything and the caller evaluates the code the general way, which
+// reports what there is to report. Reading a variable has no side effects, so
+// starting over changes nothing.
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,8 @@ enum class PreparedOp : uint8_t {
   Constant,
   ReadVariable,        // a scalar user variable (number >= 1000)
   ReadSystemVariable,  // element 0 of a system variable
+  Placeholder,         // the 0 an array reference stands on while its subscripts are pushed
+  ReadElement,         // an array element: `value` subscripts above a placeholder
   Negate,
   Add,
   Subtract,
@@ -75,6 +78,7 @@ struct PreparedStep {
 };
 
 constexpr int kPreparedStackSize = 32;
+constexpr int kMaxPreparedArrayNesting = 8;  // array references open at one time
 
 struct PreparedExpression {
   const PreparedStep* steps = nullptr;  // set once the body's step list is complete
@@ -90,7 +94,10 @@ struct PreparedExpression {
   PreparedOp pairOp = PreparedOp::Constant;
   int64_t pairConstant = 0;
   uint8_t finalDepth = 0;  // entries left on the stack
+  // The last variable instruction; its element is the one computed at run time
+  // when that instruction is an array element.
   VariableRef lastReference;
+  bool lastIsElement = false;
 };
 
 // Appends the steps of `code` to `steps` and describes them in `out`; false (and

@@ -64,6 +64,10 @@ class PreparedExpressionTest : public ScriptFixture {
     defineDouble(1012, std::nan(""));
     defineDouble(1013, -2.5);
     defineText(1020, "12");
+    defineInt(1005, 0, {2, 3});
+    for (int e = 0; e < 6; ++e) findVariable(*rt, 1005)->integers[e] = 100 + e;
+    defineDouble(1014, -7.75, {2});
+    defineText(1021, "x", {2});
     // Typed records without elements.
     findVariable(*rt, 1030)->type = kVariableInteger;
     findVariable(*rt, 1031)->type = kVariableReal;
@@ -170,6 +174,24 @@ TEST_F(PreparedExpressionTest, GivesWhatTheGeneralEvaluatorGives) {
       Expression().read(1000, '`'), Expression().read(1000, '#').read(1001),
       Expression().reference(1020, '#'), Expression().reference(1100).integer(3).op('+'),
       Expression().reference(1000).read(1001, '`'), Expression().read(1001).reference(1000).op('+'),
+      // Array elements: the element computed at run time is the last reference.
+      Expression().element(1004, {2}), Expression().element(1004, {0}).integer(1).op('+'),
+      Expression().element(1005, {1, 2}), Expression().read(1000).element(1005, {0, 1}).op('*'),
+      Expression().element(1014, {1}), Expression().element(1004, {1}).read(1001).op('-'),
+      Expression().read(1001).element(1004, {1}).op('-'),
+      Expression().op('V', Expression::variable(1004, '#')).read(1001).integer(2).op('+').op(')'),
+      Expression().op('V', Expression::variable(1005, '$')).integer(1).op(',').read(1001).integer(5).op('+').op(')'),
+      // An element as a subscript; no subscripts at all; more subscripts than sizes.
+      Expression().op('V', Expression::variable(1004, '$')).element(1004, {0}).integer(11).op('-').op(')'),
+      Expression().op('V', Expression::variable(1004, '$')).op(')'),
+      Expression().element(1004, {0, 5}), Expression().element(1000, {0}),
+      // A subscript that consumed the placeholder, and reads after an element.
+      Expression().op('V', Expression::variable(1004, '$')).integer(2).op('+').op(')'),
+      Expression().op('V', Expression::variable(1004, '$')).op('R').op(')'),
+      Expression().element(1004, {2}).read(1000).op('+'), Expression().element(1004, {2}).reference(1000).op('+'),
+      // Elements of system variables and of records without elements.
+      Expression().element(48, {3}), Expression().element(700, {2}), Expression().element(1031, {0}),
+      Expression().element(1040, {0}),
       // Several entries left: the bottom one is the result.
       Expression().integer(4).integer(9), Expression().read(1000).read(1001).read(1003),
       Expression().integer(1).integer(2).op(',').integer(3).op('*').integer(8),
@@ -195,9 +217,13 @@ TEST_F(PreparedExpressionTest, RefusesWhatItDoesNotRun) {
       Expression().text("1"),
       Expression().integer(1).op('s'),
       Expression().text("1").op('i'),
-      Expression().element(1004, {1}),
       Expression().op('V', Expression::variable(1004, '$')),
       Expression().op(')'),
+      Expression().integer(1).op(')'),
+      Expression().op('V', "$\x01"),
+      Expression().op('V', Expression::variable(1004, '$')).text("1").op(')'),
+      Expression().op('V', Expression::variable(1004, '$')).op('+').op(')'),
+      Expression().integer(1).op('V', Expression::variable(1004, '$')).op('+').op(')'),
       Expression().op('?'),
       Expression().op(0),
       Expression().op('I', "\x01\x02"),
@@ -242,6 +268,11 @@ TEST_F(PreparedExpressionTest, VariablesItCannotReadGoToTheGeneralEvaluator) {
       {Expression().read(12), 0, {}},  // a text system variable
       {Expression().read(1000).read(1100).op('+'), 5, {108010}},
       {Expression().read(1020).integer(1).op('+'), 0, {160010}},
+      // Elements: a text one, a subscript outside its size, a missing record.
+      {Expression().element(1021, {1}).op('i'), 0, {108210}},
+      {Expression().read(1000).element(1004, {3}).op('+'), 5, {107010}},
+      {Expression().element(1005, {0, -1}), 0, {107010}},
+      {Expression().element(1100, {0}), 0, {108010}},
   };
   for (const Case& c : cases) {
     const auto where = testing::PrintToString(c.code.bytes);
@@ -327,8 +358,9 @@ class RandomProgram {
       const bool mayPop = depth >= 2 || below(40) == 0;
       const uint32_t kind = below(10);
       if (kind < 4 || (!mayPop && kind < 8)) {
-        push(e);
+        const int above = push(e);
         ++depth;
+        if (depth + above > maxDepth) maxDepth = depth + above;
       } else if (kind < 8) {
         static const char ops[] = "+-*/%=!<>SZ&|AO^";
         e.op(ops[below(16)]);
@@ -351,14 +383,32 @@ class RandomProgram {
   int maxDepth = 0;
 
  private:
-  void push(Expression& e) {
-    switch (below(8)) {
+  // Pushes one value; returns how many entries stood above it while it was built
+  // (the subscripts of an element).
+  int push(Expression& e) {
+    switch (below(9)) {
       case 0: e.op('B', Expression::le(number(), 1)); break;
       case 1: e.op('W', Expression::le(number(), 2)); break;
       case 2: e.op('I', Expression::le(number(), 4)); break;
       case 3: e.op('L', Expression::le(number(), 8)); break;
       case 4: e.real(real()); break;
       case 5: e.op('v', Expression::variable(static_cast<uint16_t>(pick({1000, 1020, 1100, 49})), sigil())); break;
+      case 6: {
+        // An element with subscripts inside its sizes; now and then a text one.
+        const uint16_t variable = static_cast<uint16_t>(pick({1004, 1005, 1014, 1004, 1005, 1021}));
+        if (variable == 1021) {
+          if (below(4) != 0) return push(e);
+          readsNonNumber = true;
+        }
+        e.op('V', Expression::variable(variable, sigil()));
+        if (variable == 1005) {
+          e.integer(below(2)).op(',').integer(below(3));
+        } else {
+          e.integer(below(variable == 1004 ? 3 : 2));
+        }
+        e.op(')');
+        return variable == 1005 ? 2 : 1;
+      }
       default: {
         const uint16_t variable =
             static_cast<uint16_t>(pick({1000, 1001, 1002, 1003, 1004, 1010, 1011, 1012, 1030, 1031, 1040, 48, 49,
@@ -371,6 +421,7 @@ class RandomProgram {
         e.read(variable, sigil());
       }
     }
+    return 0;
   }
   char sigil() { return "$`#"[below(3)]; }
 
@@ -385,6 +436,7 @@ TEST_F(PreparedExpressionTest, RandomProgramsAgreeWithTheGeneralEvaluator) {
   for (int n = 0; n < 10000; ++n) {
     for (uint32_t v : {1000u, 1001u, 1002u, 1003u}) findVariable(*rt, v)->integers[0] = generator.number();
     for (uint32_t v : {1010u, 1011u, 1012u}) findVariable(*rt, v)->reals[0] = generator.real();
+    for (int64_t& element : findVariable(*rt, 1004)->integers) element = generator.number();
     const Expression e = generator.make();
     const auto where = testing::PrintToString(e.bytes) + " #" + std::to_string(n);
 
