@@ -179,7 +179,7 @@ TEST_F(PreparedExpressionTest, GivesWhatTheGeneralEvaluatorGives) {
       Expression().element(1005, {1, 2}), Expression().read(1000).element(1005, {0, 1}).op('*'),
       Expression().element(1014, {1}), Expression().element(1004, {1}).read(1001).op('-'),
       Expression().read(1001).element(1004, {1}).op('-'),
-      Expression().op('V', Expression::variable(1004, '#')).read(1001).integer(2).op('+').op(')'),
+      Expression().op('V', Expression::variable(1004, '#')).read(1001).integer(4).op('+').op(')'),
       Expression().op('V', Expression::variable(1005, '$')).integer(1).op(',').read(1001).integer(5).op('+').op(')'),
       // An element as a subscript; no subscripts at all; more subscripts than sizes.
       Expression().op('V', Expression::variable(1004, '$')).element(1004, {0}).integer(11).op('-').op(')'),
