@@ -3,7 +3,7 @@
 // figure must be 0 per evaluation):
 //   a constant, a variable, a + b * 3 % 7, an element of a two-dimensional array
 //   with variable subscripts, a text variable joined with a literal;
-// and the first three, and a > 1000, in their prepared form.
+// and the first four, and a > 1000, in their prepared form.
 //
 //   cmake -S . -B build-bench -DTAMSEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-bench --target evaluator_bench -j2
@@ -131,6 +131,11 @@ void PreparedOneVariable(benchmark::State& state) { runPrepared(state, Expressio
 void PreparedArithmetic(benchmark::State& state) {
   runPrepared(state, Expression().read(kA).read(kB).integer(3).op('*').integer(7).op('%').op('+'));
 }
+void PreparedArrayElement(benchmark::State& state) {
+  Expression e;
+  e.op('V', Expression::variable(kArray, '$')).read(kI).op(',').read(kJ).op(')');
+  runPrepared(state, e);
+}
 void PreparedComparison(benchmark::State& state) {
   runPrepared(state, Expression().read(kA).integer(1000).op('>'));
 }
@@ -143,6 +148,7 @@ BENCHMARK(TextJoin);
 BENCHMARK(PreparedConstant);
 BENCHMARK(PreparedOneVariable);
 BENCHMARK(PreparedArithmetic);
+BENCHMARK(PreparedArrayElement);
 BENCHMARK(PreparedComparison);
 
 }  // namespace
