@@ -59,24 +59,17 @@ LOOPEND
 END
 )";
 
-const char kLuaLoop[] = R"(
-local x = 0
+// The same loop in Lua; `declaration` is "local " for x local and "" for x global
+// (the script's x is a global variable).
+std::string luaLoop(const char* declaration) {
+  return std::string(declaration) + R"(x = 0
 for i = 1, 10000000 do
   x = x + i * 3 % 7
   if x > 1000 then x = x - 1000 end
 end
 return x
 )";
-
-// The script's x is a global variable; for comparison, the Lua loop with x global.
-const char kLuaGlobalLoop[] = R"(
-x = 0
-for i = 1, 10000000 do
-  x = x + i * 3 % 7
-  if x > 1000 then x = x - 1000 end
-end
-return x
-)";
+}
 
 // The loop's result and the number of commands it runs, computed directly.
 void expectedLoop(int64_t& x, int64_t& commands) {
@@ -156,14 +149,14 @@ void BM_ScriptLoop(benchmark::State& state) {
   report(state, commands);
 }
 
-void runLua(benchmark::State& state, const char* chunk) {
+void runLua(benchmark::State& state, const std::string& chunk) {
   int64_t expectedX = 0;
   int64_t commands = 0;
   expectedLoop(expectedX, commands);
   for (auto _ : state) {
     lua_State* lua = luaL_newstate();
     luaL_openlibs(lua);
-    if (luaL_loadstring(lua, chunk) != LUA_OK || lua_pcall(lua, 0, 1, 0) != LUA_OK) {
+    if (luaL_loadstring(lua, chunk.c_str()) != LUA_OK || lua_pcall(lua, 0, 1, 0) != LUA_OK) {
       state.SkipWithError("lua failed");
     } else if (lua_tointeger(lua, -1) != expectedX) {
       state.SkipWithError("wrong result");
@@ -173,8 +166,8 @@ void runLua(benchmark::State& state, const char* chunk) {
   report(state, 0);
 }
 
-void BM_LuaLoop(benchmark::State& state) { runLua(state, kLuaLoop); }
-void BM_LuaGlobalLoop(benchmark::State& state) { runLua(state, kLuaGlobalLoop); }
+void BM_LuaLoop(benchmark::State& state) { runLua(state, luaLoop("local ")); }
+void BM_LuaGlobalLoop(benchmark::State& state) { runLua(state, luaLoop("")); }
 
 void BM_ScriptNopLoop(benchmark::State& state) {
   static const Game game(kNopScript);

@@ -8,6 +8,7 @@
 #include "app/runtime.h"
 #include "resource/error_report.h"
 #include "script/evaluator_arithmetic.h"
+#include "script/expression_operands.h"
 #include "script/evaluator_text.h"
 #include "script/system_variables.h"
 #include "script/variable_store.h"
@@ -195,12 +196,6 @@ bool equality(Runtime& rt, EvaluatorState& ev, bool wantEqual) {
 
 // --- variables -------------------------------------------------------------------
 
-uint8_t sigilKind(uint8_t sigil) {
-  if (sigil == 0x60) return 1;
-  if (sigil == '#') return 2;
-  return 0;
-}
-
 // Common start of H, V and v: reads the operand (sigil byte, u16 variable number),
 // fails in load mode, and records the variable in lastReference.
 bool startVariableInstruction(Runtime& rt, EvaluatorState& ev, const uint8_t* operand, uint32_t length,
@@ -265,22 +260,15 @@ bool opUnknown(Runtime& rt, EvaluatorState& ev, const uint8_t*, uint32_t) { retu
 
 bool opNothing(Runtime&, EvaluatorState&, const uint8_t*, uint32_t) { return true; }
 
-int64_t readSigned(const uint8_t* p, int bytes) {
-  uint64_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
-  const int shift = 64 - 8 * bytes;
-  return shift > 0 ? static_cast<int64_t>(value << shift) >> shift : static_cast<int64_t>(value);
-}
-
 template <int Bytes>
 bool opPushInteger(Runtime& rt, EvaluatorState& ev, const uint8_t* operand, uint32_t length) {
   if (length < Bytes) return malformed(rt, ev);
-  return pushInteger(rt, ev, readSigned(operand, Bytes));
+  return pushInteger(rt, ev, readSignedOperand(operand, Bytes));
 }
 
 bool opPushDouble(Runtime& rt, EvaluatorState& ev, const uint8_t* operand, uint32_t length) {
   if (length < 8) return malformed(rt, ev);
-  const uint64_t bits = static_cast<uint64_t>(readSigned(operand, 8));
+  const uint64_t bits = static_cast<uint64_t>(readSignedOperand(operand, 8));
   double value;
   std::memcpy(&value, &bits, sizeof value);
   return pushReal(rt, ev, value);

@@ -4,6 +4,7 @@
 
 #include "app/runtime.h"
 #include "script/evaluator_arithmetic.h"
+#include "script/expression_operands.h"
 #include "script/system_variables.h"
 #include "script/variable_store.h"
 
@@ -11,19 +12,6 @@ namespace tamsel {
 namespace {
 
 constexpr uint32_t kMaxPreparedSteps = 0xFFFF;
-
-int64_t readSigned(const uint8_t* p, int bytes) {
-  uint64_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
-  const int shift = 64 - 8 * bytes;
-  return shift > 0 ? static_cast<int64_t>(value << shift) >> shift : static_cast<int64_t>(value);
-}
-
-uint8_t sigilKind(uint8_t sigil) {
-  if (sigil == 0x60) return 1;
-  if (sigil == '#') return 2;
-  return 0;
-}
 
 // The binary operation of an opcode, or false.
 bool binaryOperation(uint8_t opcode, PreparedOp& op) {
@@ -142,12 +130,12 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
       case 'L': {
         const int bytes = opcode == 'B' ? 1 : opcode == 'W' ? 2 : opcode == 'I' ? 4 : 8;
         if (operandLength < static_cast<uint32_t>(bytes)) return giveUp();
-        step.value = readSigned(operand, bytes);
+        step.value = readSignedOperand(operand, bytes);
         break;
       }
       case 'F': {
         if (operandLength < 8) return giveUp();
-        const uint64_t bits = static_cast<uint64_t>(readSigned(operand, 8));
+        const uint64_t bits = static_cast<uint64_t>(readSignedOperand(operand, 8));
         double real;
         std::memcpy(&real, &bits, sizeof real);
         step.value = truncateToInteger(real);
