@@ -23,8 +23,15 @@ const uint8_t* recordOf(const ScriptTask& task, int32_t index, int position) {
 // Evaluates record `position` of command `index` as an integer.
 int64_t evaluateRecord(Runtime& rt, const ScriptTask& task, int32_t index, int position) {
   const uint8_t* record = recordOf(task, index, position);
-  return evaluateInteger(rt, preparedExpressionOf(task.body, index, position),
-                         task.body.expressions + recordOffset(record), recordLength(record), recordValueType(record));
+  const PreparedExpression* prepared = preparedExpressionOf(task.body, index, position);
+  const uint8_t valueType = recordValueType(record);
+  int64_t value = 0;
+  // The commonest condition, a variable against a constant, without a call.
+  if (prepared && selectsIntegerArithmetic(valueType) &&
+      runPreparedPair(rt.script.evaluator, rt.script.variables.table, *prepared, value)) {
+    return value;
+  }
+  return evaluateInteger(rt, prepared, task.body.expressions + recordOffset(record), recordLength(record), valueType);
 }
 
 int tooDeep(Runtime& rt, int id) {

@@ -42,31 +42,6 @@ PreparedOp withConstantOperand(PreparedOp op) {
   return static_cast<PreparedOp>(static_cast<int>(op) + kConstantOffset);
 }
 
-int64_t divideOrZero(int64_t a, int64_t b) { return b == 0 ? 0 : wrapDivide(a, b); }
-int64_t remainderOrZero(int64_t a, int64_t b) { return b == 0 ? 0 : wrapRemainder(a, b); }
-
-inline int64_t apply(PreparedOp op, int64_t a, int64_t b) {
-  switch (op) {
-    case PreparedOp::Add: return wrapAdd(a, b);
-    case PreparedOp::Subtract: return wrapSubtract(a, b);
-    case PreparedOp::Multiply: return wrapMultiply(a, b);
-    case PreparedOp::Divide: return divideOrZero(a, b);
-    case PreparedOp::Remainder: return remainderOrZero(a, b);
-    case PreparedOp::Equal: return a == b;
-    case PreparedOp::NotEqual: return a != b;
-    case PreparedOp::Less: return a < b;
-    case PreparedOp::Greater: return a > b;
-    case PreparedOp::LessEqual: return a <= b;
-    case PreparedOp::GreaterEqual: return a >= b;
-    case PreparedOp::LogicalAnd: return a != 0 && b != 0;
-    case PreparedOp::LogicalOr: return a != 0 || b != 0;
-    case PreparedOp::BitAnd: return a & b;
-    case PreparedOp::BitOr: return a | b;
-    case PreparedOp::BitXor: return a ^ b;
-    default: return 0;
-  }
-}
-
 // An element of a variable as the general evaluator pushes it in integer
 // arithmetic; false for what it would not push as a number.
 bool readNumber(Runtime& rt, uint32_t number, int64_t element, PreparedSystemRead readSystem, int64_t& value) {
@@ -229,18 +204,6 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
 
 namespace {
 
-// What a general run leaves behind for those who read it after the evaluation:
-// the stack, the last reference and the failure flags. The rest of the
-// evaluator's state is set afresh by every general run.
-void leaveResult(EvaluatorState& ev, const PreparedExpression& expression, int64_t bottom) {
-  ev.top = expression.finalDepth;
-  ev.integers[0] = bottom;
-  ev.entrySlot[0] = 0;
-  ev.lastReference = expression.lastReference;
-  ev.loadModeFailed = false;
-  ev.failed = false;
-}
-
 // Runs the steps; false when a variable cannot be read as a number.
 bool runSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result, int64_t& lastElement) {
   // Reading a variable never changes the table, so its size holds for the run.
@@ -318,7 +281,7 @@ bool runSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result
       case PreparedOp::AddConstant: top = wrapAdd(top, step->value); break;
       case PreparedOp::SubtractConstant: top = wrapSubtract(top, step->value); break;
       case PreparedOp::MultiplyConstant: top = wrapMultiply(top, step->value); break;
-      case PreparedOp::RemainderConstant: top = remainderOrZero(top, step->value); break;
+      case PreparedOp::RemainderConstant: top = applyPreparedOperation(PreparedOp::Remainder, top, step->value); break;
       case PreparedOp::EqualConstant: top = top == step->value; break;
       case PreparedOp::NotEqualConstant: top = top != step->value; break;
       case PreparedOp::LessConstant: top = top < step->value; break;
@@ -327,10 +290,10 @@ bool runSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result
       case PreparedOp::GreaterEqualConstant: top = top >= step->value; break;
       default:
         if (step->op >= PreparedOp::AddConstant) {
-          top = apply(static_cast<PreparedOp>(static_cast<int>(step->op) - kConstantOffset), top, step->value);
+          top = applyPreparedOperation(static_cast<PreparedOp>(static_cast<int>(step->op) - kConstantOffset), top, step->value);
         } else {
           const int64_t left = pop();
-          top = apply(step->op, left, top);
+          top = applyPreparedOperation(step->op, left, top);
         }
         break;
     }
@@ -343,22 +306,11 @@ bool runSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result
 
 bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
   EvaluatorState& ev = rt.script.evaluator;
+  if (runPreparedPair(ev, rt.script.variables.table, expression, result)) return true;
   if (ev.loadMode || ev.referenceOnly) return false;
-  if (expression.pairVariable != 0) {
-    // The most common condition, an integer scalar with a constant, without the loop.
-    const auto& variables = rt.script.variables.table;
-    if (expression.pairVariable < variables.size()) {
-      const ScriptVariable& variable = variables[expression.pairVariable];
-      if (variable.type == kVariableInteger && variable.elementCount > 0) {
-        result = apply(expression.pairOp, variable.integers[0], expression.pairConstant);
-        leaveResult(ev, expression, result);
-        return true;
-      }
-    }
-  }
   int64_t lastElement = 0;
   if (!runSteps(rt, expression, result, lastElement)) return false;
-  leaveResult(ev, expression, result);
+  leavePreparedResult(ev, expression, result);
   if (expression.lastIsElement) ev.lastReference.element = lastElement;
   return true;
 }

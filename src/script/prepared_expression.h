@@ -20,7 +20,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "script/evaluator_arithmetic.h"
 #include "script/evaluator_state.h"
+#include "script/variable_store.h"
 
 namespace tamsel {
 
@@ -104,6 +106,56 @@ struct PreparedExpression {
 // `steps` unchanged) when the code has anything a prepared run does not do.
 bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<PreparedStep>& steps,
                        PreparedExpression& out);
+
+// A binary operation of integer arithmetic; zero divisors give 0.
+inline int64_t applyPreparedOperation(PreparedOp op, int64_t a, int64_t b) {
+  switch (op) {
+    case PreparedOp::Add: return wrapAdd(a, b);
+    case PreparedOp::Subtract: return wrapSubtract(a, b);
+    case PreparedOp::Multiply: return wrapMultiply(a, b);
+    case PreparedOp::Divide: return b == 0 ? 0 : wrapDivide(a, b);
+    case PreparedOp::Remainder: return b == 0 ? 0 : wrapRemainder(a, b);
+    case PreparedOp::Equal: return a == b;
+    case PreparedOp::NotEqual: return a != b;
+    case PreparedOp::Less: return a < b;
+    case PreparedOp::Greater: return a > b;
+    case PreparedOp::LessEqual: return a <= b;
+    case PreparedOp::GreaterEqual: return a >= b;
+    case PreparedOp::LogicalAnd: return a != 0 && b != 0;
+    case PreparedOp::LogicalOr: return a != 0 || b != 0;
+    case PreparedOp::BitAnd: return a & b;
+    case PreparedOp::BitOr: return a | b;
+    case PreparedOp::BitXor: return a ^ b;
+    default: return 0;
+  }
+}
+
+// What a general run leaves behind for those who read it after the evaluation:
+// the stack bottom, the last reference and the failure flags. The rest of the
+// evaluator's state is set afresh by every general run.
+inline void leavePreparedResult(EvaluatorState& ev, const PreparedExpression& expression, int64_t bottom) {
+  ev.top = expression.finalDepth;
+  ev.integers[0] = bottom;
+  ev.entrySlot[0] = 0;
+  ev.lastReference = expression.lastReference;
+  ev.loadModeFailed = false;
+  ev.failed = false;
+}
+
+// The variable-with-constant shape (`x > 1000`), small enough to run where it is
+// needed without a call: true with the result, and the evaluator's state left as
+// after a general run, when the expression has that shape and its variable is an
+// integer with an element; false, with nothing changed, otherwise.
+inline bool runPreparedPair(EvaluatorState& ev, const std::vector<ScriptVariable>& variables,
+                            const PreparedExpression& expression, int64_t& result) {
+  if (expression.pairVariable == 0 || ev.loadMode || ev.referenceOnly) return false;
+  if (expression.pairVariable >= variables.size()) return false;
+  const ScriptVariable& variable = variables[expression.pairVariable];
+  if (variable.type != kVariableInteger || variable.elementCount <= 0) return false;
+  result = applyPreparedOperation(expression.pairOp, variable.integers[0], expression.pairConstant);
+  leavePreparedResult(ev, expression, result);
+  return true;
+}
 
 // Runs a prepared expression in integer arithmetic and leaves the evaluator's
 // state as the general run would. False when it met a variable it cannot read as
