@@ -234,7 +234,10 @@ bool assignIntegerScalar(Runtime& rt) {
   ScriptVariable* variable = findVariable(rt, target->onlyVariable);
   if (!variable || variable->type != kVariableInteger) return false;
   int64_t result = 0;
-  if (!runPreparedExpression(rt, *value, result)) return false;
+  if (!runPreparedPair(rt.script.evaluator, rt.script.variables.table, *value, result) &&
+      !runPreparedExpression(rt, *value, result)) {
+    return false;
+  }
   const uint8_t op = recordAssignOperator(targetRecord);
   // Operators 9..17 act on an integer variable as 0..8; an element outside the
   // variable (it has none) changes nothing.
