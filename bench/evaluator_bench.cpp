@@ -74,6 +74,17 @@ struct Scene {
   void define(uint16_t number, int64_t value) { defineInteger(rt, number, value); }
 };
 
+// Times `evaluate` and counts the heap allocations it makes.
+template <typename Evaluate>
+void timeEvaluations(benchmark::State& state, const Evaluate& evaluate) {
+  const uint64_t before = allocations.load();
+  for (auto _ : state) evaluate();
+  const uint64_t made = allocations.load() - before;
+  state.SetItemsProcessed(state.iterations());
+  state.counters["allocs_per_eval"] =
+      benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+}
+
 void run(benchmark::State& state, const Expression& code, bool text) {
   Scene scene;
   auto evaluate = [&] {
@@ -85,12 +96,7 @@ void run(benchmark::State& state, const Expression& code, bool text) {
   };
   evaluate();  // warm-up: string slots are allocated on first use
   if (scene.rt.script.evaluator.failed) state.SkipWithError("evaluation failed");
-  const uint64_t before = allocations.load();
-  for (auto _ : state) evaluate();
-  const uint64_t made = allocations.load() - before;
-  state.SetItemsProcessed(state.iterations());
-  state.counters["allocs_per_eval"] =
-      benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+  timeEvaluations(state, evaluate);
 }
 
 void runPrepared(benchmark::State& state, const Expression& code) {
@@ -103,15 +109,10 @@ void runPrepared(benchmark::State& state, const Expression& code) {
   }
   prepared.steps = steps.data();
   int64_t value = 0;
-  const uint64_t before = allocations.load();
-  for (auto _ : state) {
+  timeEvaluations(state, [&] {
     if (!runPreparedExpression(scene.rt, prepared, value)) state.SkipWithError("gave up");
     benchmark::DoNotOptimize(value);
-  }
-  const uint64_t made = allocations.load() - before;
-  state.SetItemsProcessed(state.iterations());
-  state.counters["allocs_per_eval"] =
-      benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+  });
 }
 
 void Constant(benchmark::State& state) { run(state, Expression().integer(12345), false); }

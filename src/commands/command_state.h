@@ -13,10 +13,9 @@ struct CommandState {
   bool handlersFilled = false;
   ArgumentTable arguments;     // rewritten by every readArguments
   std::mt19937 random;         // the scripts' random numbers, seeded at start-up
-  // Bit d set when descriptor d (< 64) of LET is raw; worked out on the first LET,
-  // after the command definitions are loaded.
+  // Bit d set when descriptor d (< 64) of LET is raw in the command definitions;
+  // set with the handler table.
   uint64_t letRawDescriptors = 0;
-  bool letRawDescriptorsKnown = false;
 };
 
 }  // namespace tamsel

@@ -19,6 +19,15 @@ void fillHandlerTable(Runtime& rt) {
     if (row.handler) table[row.id] = row.handler;
   }
   rt.commands.handlersFilled = true;
+
+  rt.commands.letRawDescriptors = 0;
+  const auto& definitions = rt.script.compiled.commands;
+  if (kCommandLet < definitions.size()) {
+    const auto& arguments = definitions[kCommandLet].arguments;
+    for (size_t d = 0; d < arguments.size() && d < 64; ++d) {
+      if (arguments[d].kind == kArgumentRaw) rt.commands.letRawDescriptors |= uint64_t{1} << d;
+    }
+  }
 }
 
 CommandHandler handlerFor(const Runtime& rt, int id) {

@@ -23,7 +23,9 @@ using HandlerTable = std::array<CommandHandler, kCommandSlots>;
 // Reports 900050 (fatal) with the running command's name and returns -1.
 int unknownCommandHandler(Runtime& rt);
 
-// Sets every slot to the unknown-command handler, then binds the implemented ids.
+// Sets every slot to the unknown-command handler, then binds the implemented ids;
+// also notes which of LET's descriptors are raw (for its fast path). Called once
+// the command definitions are loaded.
 void fillHandlerTable(Runtime& rt);
 
 // The handler bound to `id`; ids outside the table get the unknown-command handler.

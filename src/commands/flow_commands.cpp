@@ -34,6 +34,12 @@ int64_t evaluateRecord(Runtime& rt, const ScriptTask& task, int32_t index, int p
   return evaluateInteger(rt, prepared, task.body.expressions + recordOffset(record), recordLength(record), valueType);
 }
 
+// What IFEND does to the innermost open IF.
+void closeIfLevel(ScriptTask& task) {
+  task.ifLevels[task.ifDepth].end = 0;
+  --task.ifDepth;
+}
+
 int tooDeep(Runtime& rt, int id) {
   const std::string_view name = commandName(rt, id);
   reportAt(rt, kNestingTooDeepCode, true, name, name, kMaxNesting + 1);
@@ -191,8 +197,7 @@ int commandIf(Runtime& rt) {
   } else if (task.body.commandIds[end] == kCommandIfEnd && !rt.app.stop) {
     // A skipped block without ELSE: what its IFEND would do, done here, saves a
     // command on the most common path through a script.
-    level.end = 0;
-    --task.ifDepth;
+    closeIfLevel(task);
     task.pc = static_cast<int32_t>(end) + 1;
   } else {
     task.pc = static_cast<int32_t>(end);
@@ -222,8 +227,7 @@ int commandElse(Runtime& rt) {
 int commandIfEnd(Runtime& rt) {
   ScriptTask& task = *currentTask(rt);
   if (task.ifDepth == 0) return notOpen(rt, kCommandIfEnd, kCommandIf);
-  task.ifLevels[task.ifDepth].end = 0;
-  --task.ifDepth;
+  closeIfLevel(task);
   return 0;
 }
 

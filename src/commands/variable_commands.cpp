@@ -192,19 +192,8 @@ int commandStrDef(Runtime& rt) { return defineVariable(rt, kCommandStrDef, kVari
 namespace {
 
 // True when LET's descriptor is raw in the loaded command definitions.
-bool letDescriptorIsRaw(Runtime& rt, uint8_t descriptor) {
-  CommandState& commands = rt.commands;
-  if (!commands.letRawDescriptorsKnown) {
-    const auto& definitions = rt.script.compiled.commands;
-    if (kCommandLet < definitions.size()) {
-      const auto& arguments = definitions[kCommandLet].arguments;
-      for (size_t d = 0; d < arguments.size() && d < 64; ++d) {
-        if (arguments[d].kind == kArgumentRaw) commands.letRawDescriptors |= uint64_t{1} << d;
-      }
-    }
-    commands.letRawDescriptorsKnown = true;
-  }
-  return descriptor < 64 && (commands.letRawDescriptors >> descriptor & 1) != 0;
+bool letDescriptorIsRaw(const Runtime& rt, uint8_t descriptor) {
+  return descriptor < 64 && (rt.commands.letRawDescriptors >> descriptor & 1) != 0;
 }
 
 // The most common assignment, an integer expression into a scalar integer

@@ -131,8 +131,6 @@ void setNumber(EvaluatorState& ev, uint16_t entry, bool truth) {
 
 // --- numbers ---------------------------------------------------------------------
 
-int64_t divideOrZero(int64_t a, int64_t b) { return b == 0 ? 0 : wrapDivide(a, b); }
-int64_t remainderOrZero(int64_t a, int64_t b) { return b == 0 ? 0 : wrapRemainder(a, b); }
 
 template <typename IntegerOp, typename RealOp>
 bool numericBinary(Runtime& rt, EvaluatorState& ev, IntegerOp integerOp, RealOp realOp) {

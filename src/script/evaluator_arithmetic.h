@@ -18,6 +18,9 @@ inline int64_t wrapMultiply(int64_t a, int64_t b) {
 // Callers decide what a zero divisor means; INT64_MIN / -1 wraps to INT64_MIN.
 inline int64_t wrapDivide(int64_t a, int64_t b) { return b == -1 ? wrapSubtract(0, a) : a / b; }
 inline int64_t wrapRemainder(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
+// Expression division and remainder: a zero divisor gives 0.
+inline int64_t divideOrZero(int64_t a, int64_t b) { return b == 0 ? 0 : wrapDivide(a, b); }
+inline int64_t remainderOrZero(int64_t a, int64_t b) { return b == 0 ? 0 : wrapRemainder(a, b); }
 
 // A double to a 64-bit integer, toward zero; NaN and values outside the integer
 // range give INT64_MIN, as the processor's truncating conversion does.

@@ -281,7 +281,7 @@ bool runSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result
       case PreparedOp::AddConstant: top = wrapAdd(top, step->value); break;
       case PreparedOp::SubtractConstant: top = wrapSubtract(top, step->value); break;
       case PreparedOp::MultiplyConstant: top = wrapMultiply(top, step->value); break;
-      case PreparedOp::RemainderConstant: top = applyPreparedOperation(PreparedOp::Remainder, top, step->value); break;
+      case PreparedOp::RemainderConstant: top = remainderOrZero(top, step->value); break;
       case PreparedOp::EqualConstant: top = top == step->value; break;
       case PreparedOp::NotEqualConstant: top = top != step->value; break;
       case PreparedOp::LessConstant: top = top < step->value; break;

@@ -113,8 +113,8 @@ inline int64_t applyPreparedOperation(PreparedOp op, int64_t a, int64_t b) {
     case PreparedOp::Add: return wrapAdd(a, b);
     case PreparedOp::Subtract: return wrapSubtract(a, b);
     case PreparedOp::Multiply: return wrapMultiply(a, b);
-    case PreparedOp::Divide: return b == 0 ? 0 : wrapDivide(a, b);
-    case PreparedOp::Remainder: return b == 0 ? 0 : wrapRemainder(a, b);
+    case PreparedOp::Divide: return divideOrZero(a, b);
+    case PreparedOp::Remainder: return remainderOrZero(a, b);
     case PreparedOp::Equal: return a == b;
     case PreparedOp::NotEqual: return a != b;
     case PreparedOp::Less: return a < b;

@@ -246,6 +246,26 @@ struct CornerDesktop {
   }
 };
 
+// Puts a runtime in debug mode on a stand-in desktop whose pointer visits the
+// corners, for as long as it lives.
+class OnCornerDesktop {
+ public:
+  explicit OnCornerDesktop(Runtime& rt) : rt_(rt), headless_(rt.platform.backend) {
+    desktop_.hasDisplay = true;
+    desktop_.pointerInWindow = CornerDesktop::pointer;
+    desktop_.windowPosition = CornerDesktop::position;
+    desktop_.showMessageBox = CornerDesktop::ask;
+    rt.platform.backend = &desktop_;
+    rt.settings.debugMode = true;
+  }
+  ~OnCornerDesktop() { rt_.platform.backend = headless_; }
+
+ private:
+  Runtime& rt_;
+  const PlatformBackend* headless_;
+  PlatformBackend desktop_ = headlessBackend();
+};
+
 TEST(ExecutorTest, DebugModeStopsALongLoopOnceThePointerVisitedAllCorners) {
   ScriptGame game;
   game.label("SYSTEM_START");
@@ -256,17 +276,11 @@ TEST(ExecutorTest, DebugModeStopsALongLoopOnceThePointerVisitedAllCorners) {
   s.probe(1);  // not reached: the player chose to stop
   ASSERT_TRUE(game.start());
   Runtime& rt = game.runtime();
-  PlatformBackend desktop = headlessBackend();
-  desktop.hasDisplay = true;
-  desktop.pointerInWindow = CornerDesktop::pointer;
-  desktop.windowPosition = CornerDesktop::position;
-  desktop.showMessageBox = CornerDesktop::ask;
-  const PlatformBackend* headless = rt.platform.backend;
-  rt.platform.backend = &desktop;
-  rt.settings.debugMode = true;
-  ++rt.app.taskPassCounter;
-  runTaskTreePass(rt);
-  rt.platform.backend = headless;
+  {
+    const OnCornerDesktop desktop(rt);
+    ++rt.app.taskPassCounter;
+    runTaskTreePass(rt);
+  }
   EXPECT_TRUE(rt.app.stop);
   EXPECT_EQ(4, CornerDesktop::samples);  // one sample per 1024 commands
   EXPECT_EQ(1, CornerDesktop::questions);
@@ -355,19 +369,11 @@ TEST(ExecutorTest, DamagedBodiesRunWithoutHarm) {
     CornerDesktop::questions = 0;
     if (!game.start()) continue;  // stopped with a message
     Runtime& rt = game.runtime();
-    PlatformBackend desktop = headlessBackend();
-    desktop.hasDisplay = true;
-    desktop.pointerInWindow = CornerDesktop::pointer;
-    desktop.windowPosition = CornerDesktop::position;
-    desktop.showMessageBox = CornerDesktop::ask;
-    const PlatformBackend* headless = rt.platform.backend;
-    rt.platform.backend = &desktop;
-    rt.settings.debugMode = true;
+    const OnCornerDesktop desktop(rt);
     for (int pass = 0; pass < 20 && !rt.app.stop; ++pass) {
       ++rt.app.taskPassCounter;
       runTaskTreePass(rt);
     }
-    rt.platform.backend = headless;
   }
 }
 
