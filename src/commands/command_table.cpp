@@ -2,6 +2,8 @@
 
 #include "app/runtime.h"
 #include "commands/command_catalogue.h"
+#include "commands/flow_commands.h"
+#include "commands/variable_commands.h"
 #include "resource/error_report.h"
 #include "script/script_location.h"
 
@@ -33,6 +35,17 @@ void fillHandlerTable(Runtime& rt) {
 CommandHandler handlerFor(const Runtime& rt, int id) {
   if (id < 0 || id >= kCommandSlots || !rt.commands.handlers[id]) return unknownCommandHandler;
   return rt.commands.handlers[id];
+}
+
+CommandHandler instanceHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index) {
+  const CommandHandler general = handlerFor(rt, body.commandIds[index]);
+  CommandHandler special = nullptr;
+  if (general == commandLet) {
+    special = letHandlerFor(rt, body, index);
+  } else if (general == commandIf) {
+    special = ifHandlerFor(body, index);
+  }
+  return special ? special : general;
 }
 
 }  // namespace tamsel

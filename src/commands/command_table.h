@@ -10,6 +10,7 @@
 namespace tamsel {
 
 struct Runtime;
+struct ScriptBody;
 
 // A command handler: 0 lets the task go on with its next command in this turn;
 // any other value (only the low 8 bits count) ends the task's turn. Handlers
@@ -30,5 +31,11 @@ void fillHandlerTable(Runtime& rt);
 
 // The handler bound to `id`; ids outside the table get the unknown-command handler.
 CommandHandler handlerFor(const Runtime& rt, int id);
+
+// The handler for command `index` of a loaded body: the one bound to its id, or a
+// shorter one that does the same for the arguments this command was compiled with
+// (an integer LET into a scalar, an IF on a prepared condition). Chosen once the
+// body's expressions are prepared.
+CommandHandler instanceHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index);
 
 }  // namespace tamsel

@@ -180,28 +180,68 @@ int commandReturn(Runtime& rt) {
   return 0;
 }
 
-int commandIf(Runtime& rt) {
-  ScriptTask& task = *currentTask(rt);
-  if (task.ifDepth >= kMaxNesting) return tooDeep(rt, kCommandIf);
-  const int32_t current = rt.script.executor.currentCommand;
-  const uint8_t* condition = recordOf(task, current, 1);
-  const uint32_t next = recordLength(condition + kArgumentRecordSize);
-  const uint32_t end = recordLength(condition + 2 * kArgumentRecordSize);
+namespace {
+
+// Opens command `current`'s IF level; false after reporting that IFs nest too deep.
+bool openIfLevel(Runtime& rt, ScriptTask& task, int32_t current) {
+  if (task.ifDepth >= kMaxNesting) {
+    tooDeep(rt, kCommandIf);
+    return false;
+  }
+  const uint32_t end = recordLength(recordOf(task, current, 3));
   IfLevel& level = task.ifLevels[++task.ifDepth];
   level.start = current;
   level.end = static_cast<int32_t>(end);
   level.savedLoopDepth = task.loopDepth;
-  if (evaluateRecord(rt, task, current, 1) != 0) return 0;
+  return true;
+}
+
+// Goes on after an IF whose condition was false: at its next ELSEIF or ELSE, else
+// at its end.
+void skipIfBlock(Runtime& rt, ScriptTask& task, int32_t current) {
+  const uint32_t next = recordLength(recordOf(task, current, 2));
+  const int32_t end = task.ifLevels[task.ifDepth].end;
   if (next != 0) {
     task.pc = static_cast<int32_t>(next);
   } else if (task.body.commandIds[end] == kCommandIfEnd && !rt.app.stop) {
     // A skipped block without ELSE: what its IFEND would do, done here, saves a
     // command on the most common path through a script.
     closeIfLevel(task);
-    task.pc = static_cast<int32_t>(end) + 1;
+    task.pc = end + 1;
   } else {
-    task.pc = static_cast<int32_t>(end);
+    task.pc = end;
   }
+}
+
+// IF whose condition has a prepared form that its value type runs.
+int ifOnPreparedCondition(Runtime& rt) {
+  ScriptTask& task = *currentTask(rt);
+  const int32_t current = rt.script.executor.currentCommand;
+  if (!openIfLevel(rt, task, current)) return -1;
+  const PreparedExpression& condition = *task.body.preparedExpressions[task.body.firstRecordNumbers[current]];
+  int64_t value = 0;
+  if (!runPreparedPair(rt.script.evaluator, rt.script.variables.table, condition, value)) {
+    const uint8_t* record = recordOf(task, current, 1);
+    value = evaluateInteger(rt, &condition, task.body.expressions + recordOffset(record), recordLength(record),
+                            recordValueType(record));
+  }
+  if (value == 0) skipIfBlock(rt, task, current);
+  return 0;
+}
+
+}  // namespace
+
+CommandHandler ifHandlerFor(const ScriptBody& body, int32_t index) {
+  const PreparedExpression* condition = preparedExpressionOf(body, index, 1);
+  if (!condition || !selectsIntegerArithmetic(recordValueType(body.argumentRecords[index]))) return nullptr;
+  return ifOnPreparedCondition;
+}
+
+int commandIf(Runtime& rt) {
+  ScriptTask& task = *currentTask(rt);
+  const int32_t current = rt.script.executor.currentCommand;
+  if (!openIfLevel(rt, task, current)) return -1;
+  if (evaluateRecord(rt, task, current, 1) == 0) skipIfBlock(rt, task, current);
   return 0;
 }
 

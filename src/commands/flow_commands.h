@@ -23,14 +23,22 @@
 // twice, then IF, LOOP or GOSUB); 108120 LOOPEND without a loop; 900060 a GOSUB or
 // RETURN argument past the tenth slot.
 
+#include <cstdint>
+
+#include "commands/command_table.h"
+
 namespace tamsel {
 
 struct Runtime;
+struct ScriptBody;
 
 int commandGoto(Runtime& rt);
 int commandGosub(Runtime& rt);
 int commandReturn(Runtime& rt);
 int commandIf(Runtime& rt);
+// A shorter handler for IF command `index` of a loaded body when its condition has
+// a prepared form; null otherwise.
+CommandHandler ifHandlerFor(const ScriptBody& body, int32_t index);
 int commandElseIf(Runtime& rt);
 int commandElse(Runtime& rt);
 int commandIfEnd(Runtime& rt);

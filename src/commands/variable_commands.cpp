@@ -197,49 +197,58 @@ bool letDescriptorIsRaw(const Runtime& rt, uint8_t descriptor) {
 }
 
 // The most common assignment, an integer expression into a scalar integer
-// variable, straight from the prepared forms of the two records. It does what the
-// general path below does, without decoding the argument table: the target is a
-// plain read (evaluating it has no effect), the command's two descriptors are raw
-// (readArguments would evaluate nothing) and distinct. False, with nothing done,
-// when the command is not of that shape.
-bool assignIntegerScalar(Runtime& rt) {
-  const ScriptBody& body = currentTask(rt)->body;
-  const int32_t index = rt.script.executor.currentCommand;
-  if (body.argumentCounts[index] != 2) return false;
-  const PreparedExpression* target = preparedExpressionOf(body, index, 1);
-  const PreparedExpression* value = preparedExpressionOf(body, index, 2);
-  if (!target || !value || target->onlyVariable == 0) return false;
-  const uint8_t* targetRecord = body.argumentRecords[index];
-  const uint8_t* valueRecord = targetRecord + kArgumentRecordSize;
-  const uint8_t targetType = recordValueType(targetRecord);
-  if (targetType < kValueInteger || targetType > kValueStringReal) return false;
-  if (!selectsIntegerArithmetic(recordValueType(valueRecord))) return false;
-  const uint8_t targetDescriptor = recordDescriptor(targetRecord);
-  const uint8_t valueDescriptor = recordDescriptor(valueRecord);
-  if (targetDescriptor == valueDescriptor || !letDescriptorIsRaw(rt, targetDescriptor) ||
-      !letDescriptorIsRaw(rt, valueDescriptor)) {
-    return false;
+// variable, straight from the prepared forms of the two records. It does what
+// commandLet does, without decoding the argument table: the target is a plain
+// read (evaluating it has no effect), the command's two descriptors are raw
+// (readArguments would evaluate nothing) and distinct. The variable's type is
+// known only when the command runs; anything but an integer, and a value the
+// prepared form gives up on, goes the general way.
+int letIntoIntegerScalar(Runtime& rt) {
+  const ExecutorState& ex = rt.script.executor;
+  const ScriptBody& body = ex.currentTask->body;
+  const int32_t index = ex.currentCommand;
+  const PreparedExpression* const* records = body.preparedExpressions + body.firstRecordNumbers[index];
+  auto& table = rt.script.variables.table;
+  const uint32_t number = records[0]->onlyVariable;
+  if (number < table.size() && table[number].type == kVariableInteger) {
+    ScriptVariable& variable = table[number];
+    int64_t result = 0;
+    if (runPreparedPair(rt.script.evaluator, table, *records[1], result) ||
+        runPreparedExpression(rt, *records[1], result)) {
+      const uint8_t op = recordAssignOperator(body.argumentRecords[index]);
+      // Operators 9..17 act on an integer variable as 0..8; an element outside the
+      // variable (it has none) changes nothing.
+      if (op < kAssignmentOperatorCount && variable.elementCount > 0) {
+        applyIntegerOperator(variable.integers[0], op % kRealAssignmentBase, result);
+      }
+      return 0;
+    }
   }
-  ScriptVariable* variable = findVariable(rt, target->onlyVariable);
-  if (!variable || variable->type != kVariableInteger) return false;
-  int64_t result = 0;
-  if (!runPreparedPair(rt.script.evaluator, rt.script.variables.table, *value, result) &&
-      !runPreparedExpression(rt, *value, result)) {
-    return false;
-  }
-  const uint8_t op = recordAssignOperator(targetRecord);
-  // Operators 9..17 act on an integer variable as 0..8; an element outside the
-  // variable (it has none) changes nothing.
-  if (op < kAssignmentOperatorCount && variable->elementCount > 0) {
-    applyIntegerOperator(variable->integers[0], op % kRealAssignmentBase, result);
-  }
-  return true;
+  return commandLet(rt);
 }
 
 }  // namespace
 
+CommandHandler letHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index) {
+  if (body.argumentCounts[index] != 2) return nullptr;
+  const PreparedExpression* target = preparedExpressionOf(body, index, 1);
+  const PreparedExpression* value = preparedExpressionOf(body, index, 2);
+  if (!target || !value || target->onlyVariable == 0) return nullptr;
+  const uint8_t* targetRecord = body.argumentRecords[index];
+  const uint8_t* valueRecord = targetRecord + kArgumentRecordSize;
+  const uint8_t targetType = recordValueType(targetRecord);
+  if (targetType < kValueInteger || targetType > kValueStringReal) return nullptr;
+  if (!selectsIntegerArithmetic(recordValueType(valueRecord))) return nullptr;
+  const uint8_t targetDescriptor = recordDescriptor(targetRecord);
+  const uint8_t valueDescriptor = recordDescriptor(valueRecord);
+  if (targetDescriptor == valueDescriptor || !letDescriptorIsRaw(rt, targetDescriptor) ||
+      !letDescriptorIsRaw(rt, valueDescriptor)) {
+    return nullptr;
+  }
+  return letIntoIntegerScalar;
+}
+
 int commandLet(Runtime& rt) {
-  if (assignIntegerScalar(rt)) return 0;
   if (readArguments(rt, kCommandLet) != 0) return -1;
   const int targetArgument = descriptorAtPosition(rt, 1);
   const int valueArgument = descriptorAtPosition(rt, 2);

@@ -18,14 +18,22 @@
 // 101450 the character class of an empty text; 108220 the character count of a
 // variable that is not a text; the variable store's messages.
 
+#include <cstdint>
+
+#include "commands/command_table.h"
+
 namespace tamsel {
 
 struct Runtime;
+struct ScriptBody;
 
 int commandIntDef(Runtime& rt);
 int commandRealDef(Runtime& rt);
 int commandStrDef(Runtime& rt);
 int commandLet(Runtime& rt);
+// A shorter handler for LET command `index` of a loaded body when its records
+// allow one (an integer value into a scalar variable); null otherwise.
+CommandHandler letHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index);
 int commandVarGet(Runtime& rt);
 
 }  // namespace tamsel

@@ -187,6 +187,14 @@ void prepareExpressions(LoadedScriptBody& loaded) {
   body.preparedExpressions = loaded.preparedByRecord.data();
 }
 
+// Rebinds each command whose arguments allow a shorter handler than its id's.
+void bindInstanceHandlers(const Runtime& rt, LoadedScriptBody& loaded) {
+  const int32_t count = loaded.body.commandCount;
+  for (int32_t i = 0; i < count; ++i) {
+    loaded.handlers[static_cast<size_t>(count + i)] = instanceHandlerFor(rt, loaded.body, i);
+  }
+}
+
 }  // namespace
 
 int loadScriptBody(Runtime& rt, uint32_t scriptNumber) {
@@ -231,6 +239,7 @@ int loadScriptBody(Runtime& rt, uint32_t scriptNumber) {
   } catch (const std::bad_alloc&) {
     loaded.body.preparedExpressions = nullptr;  // the general evaluator serves every expression
   }
+  bindInstanceHandlers(rt, loaded);
   if (initialiseVariables(rt, 2, scriptNumber) != 0) return 0;
   loaded.failed = false;
   return 1;

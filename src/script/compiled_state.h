@@ -28,7 +28,7 @@ namespace tamsel {
 // not checked against anything: a task must test its program counter.
 struct ScriptBody {
   int32_t commandCount = 0;
-  // [0]: the pause gate for every command; [1]: the handler bound to each command.
+  // [0]: the pause gate for every command; [1]: each command's handler (instanceHandlerFor).
   const CommandHandler* handlers[2] = {nullptr, nullptr};
   const uint8_t* argumentCounts = nullptr;
   const uint8_t* const* argumentRecords = nullptr;  // each command's first 12-byte ArgumentRecord

@@ -5,6 +5,7 @@
 #include "app/runtime.h"
 #include "script/evaluator_arithmetic.h"
 #include "script/expression_operands.h"
+#include "script/script_task.h"
 #include "script/system_variables.h"
 #include "script/variable_store.h"
 
@@ -36,10 +37,41 @@ bool binaryOperation(uint8_t opcode, PreparedOp& op) {
   }
 }
 
-constexpr int kConstantOffset = static_cast<int>(PreparedOp::AddConstant) - static_cast<int>(PreparedOp::Add);
-
 PreparedOp withConstantOperand(PreparedOp op) {
-  return static_cast<PreparedOp>(static_cast<int>(op) + kConstantOffset);
+  return static_cast<PreparedOp>(static_cast<int>(op) + kPreparedBinaryCount);
+}
+
+PreparedOp withVariableOperand(PreparedOp op) {
+  return static_cast<PreparedOp>(static_cast<int>(op) + 2 * kPreparedBinaryCount);
+}
+
+// The operation that gives the same result with its operands swapped, or false.
+bool swappedOperation(PreparedOp op, PreparedOp& swapped) {
+  switch (op) {
+    case PreparedOp::Less: swapped = PreparedOp::Greater; return true;
+    case PreparedOp::Greater: swapped = PreparedOp::Less; return true;
+    case PreparedOp::LessEqual: swapped = PreparedOp::GreaterEqual; return true;
+    case PreparedOp::GreaterEqual: swapped = PreparedOp::LessEqual; return true;
+    case PreparedOp::Subtract:
+    case PreparedOp::Divide:
+    case PreparedOp::Remainder: return false;
+    default: swapped = op; return true;
+  }
+}
+
+bool isLeaf(const PreparedStep& step) {
+  return step.op == PreparedOp::Constant || step.op == PreparedOp::ReadVariable;
+}
+
+// A leaf step folded into the operation that takes it: its constant, or its variable.
+void foldLeaf(PreparedStep& operation, const PreparedStep& leaf) {
+  if (leaf.op == PreparedOp::Constant) {
+    operation.op = withConstantOperand(operation.op);
+    operation.value = leaf.value;
+  } else {
+    operation.op = withVariableOperand(operation.op);
+    operation.number = leaf.number;
+  }
 }
 
 // An element of a variable as the general evaluator pushes it in integer
@@ -67,6 +99,48 @@ bool readNumber(Runtime& rt, uint32_t number, int64_t element, PreparedSystemRea
   }
 }
 
+// Lets a binary operation take a leaf operand (a constant or a scalar variable)
+// itself. The right one is taken as it stands; the left one when the operation
+// can swap its operands, a subtraction by adding to the negated right operand.
+// Constants go first, so that `1 + x` keeps the variable-with-constant shape.
+// Steps from `leftStart` to `rightStart` compute the left operand, the rest the
+// right one (counted from `first`). Reading has no side effects, so reading the
+// left operand after the right one changes nothing.
+void takeLeafOperand(std::vector<PreparedStep>& steps, size_t first, size_t leftStart, size_t rightStart,
+                     bool leftMayMove, PreparedStep& operation) {
+  const PreparedStep right = steps.back();
+  const PreparedStep left = steps[first + leftStart];
+  const bool leftIsLeaf = leftMayMove && rightStart == leftStart + 1 && isLeaf(left);
+  PreparedOp swapped = operation.op;
+  const bool swappable = swappedOperation(operation.op, swapped);
+  const bool negates = operation.op == PreparedOp::Subtract;
+  auto takeRight = [&] {
+    steps.pop_back();
+    foldLeaf(operation, right);
+  };
+  auto takeLeft = [&] {
+    steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(first + leftStart));
+    if (negates) {
+      PreparedStep negate;
+      negate.op = PreparedOp::Negate;
+      steps.push_back(negate);
+      operation.op = PreparedOp::Add;
+    } else {
+      operation.op = swapped;
+    }
+    foldLeaf(operation, left);
+  };
+  if (right.op == PreparedOp::Constant) {
+    takeRight();
+  } else if (leftIsLeaf && left.op == PreparedOp::Constant && swappable) {
+    takeLeft();
+  } else if (right.op == PreparedOp::ReadVariable) {
+    takeRight();
+  } else if (leftIsLeaf && (swappable || negates)) {
+    takeLeft();
+  }
+}
+
 }  // namespace
 
 bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<PreparedStep>& steps,
@@ -87,6 +161,8 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
   };
   OpenArray open[kMaxPreparedArrayNesting];
   int openCount = 0;
+  // For each stack entry, the step (counted from `first`) its computation starts at.
+  size_t startOf[kPreparedStackSize + 1];
   uint32_t pc = 0;
   while (pc < length) {
     if (length - pc < 3) return giveUp();
@@ -148,9 +224,11 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
         if (opcode == 'v') {
           prepared.lastReference.isReference = 1;  // pushes 0 without reading
         } else {
-          step.op = number >= kFirstUserVariable ? PreparedOp::ReadVariable : PreparedOp::ReadSystemVariable;
+          step.op = number >= kFirstUserVariable       ? PreparedOp::ReadVariable
+                    : number == kLoopCounterVariable ? PreparedOp::ReadLoopCounter
+                                                      : PreparedOp::ReadSystemVariable;
           step.number = number;
-          if (step.op == PreparedOp::ReadSystemVariable) step.readSystem = systemVariable(number).integer;
+          if (number < kFirstUserVariable) step.readSystem = systemVariable(number).integer;
         }
         break;
       }
@@ -171,19 +249,18 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
     }
 
     const bool pushes = step.op == PreparedOp::Constant || step.op == PreparedOp::ReadVariable ||
-                        step.op == PreparedOp::ReadSystemVariable || step.op == PreparedOp::Placeholder;
+                        step.op == PreparedOp::ReadSystemVariable || step.op == PreparedOp::ReadLoopCounter ||
+                        step.op == PreparedOp::Placeholder;
     if (pushes) {
-      if (++depth > kPreparedStackSize) return giveUp();
+      if (depth >= kPreparedStackSize) return giveUp();
+      startOf[depth++] = steps.size() - first;
     } else if (step.op == PreparedOp::ReadElement) {
       depth -= static_cast<int>(step.value);  // the subscripts go; the placeholder becomes the element
     } else if (step.op != PreparedOp::Negate) {
       --depth;
-      // A constant right operand is taken by the operation itself.
-      if (steps.size() > first && steps.back().op == PreparedOp::Constant) {
-        step.value = steps.back().value;
-        step.op = withConstantOperand(step.op);
-        steps.pop_back();
-      }
+      // The left operand may move only when no open array stands on it.
+      const bool leftMayMove = openCount == 0 || open[openCount - 1].placeholder < depth - 1;
+      takeLeafOperand(steps, first, startOf[depth - 1], startOf[depth], leftMayMove, step);
     }
     if (steps.size() - first >= kMaxPreparedSteps) return giveUp();
     steps.push_back(step);
@@ -193,19 +270,19 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
   prepared.finalDepth = static_cast<uint8_t>(depth);
   if (prepared.stepCount == 1 && steps[first].op == PreparedOp::ReadVariable) prepared.onlyVariable = steps[first].number;
   if (prepared.stepCount == 2 && steps[first].op == PreparedOp::ReadVariable &&
-      steps[first + 1].op >= PreparedOp::AddConstant) {
+      steps[first + 1].op >= PreparedOp::AddConstant && steps[first + 1].op < PreparedOp::AddVariable) {
     prepared.pairVariable = steps[first].number;
-    prepared.pairOp = static_cast<PreparedOp>(static_cast<int>(steps[first + 1].op) - kConstantOffset);
+    prepared.pairOp = plainOperation(steps[first + 1].op);
     prepared.pairConstant = steps[first + 1].value;
   }
   out = prepared;
   return true;
 }
 
-namespace {
-
-// Runs the steps; false when a variable cannot be read as a number.
-bool runSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result, int64_t& lastElement) {
+bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
+  EvaluatorState& ev = rt.script.evaluator;
+  if (runPreparedPair(ev, rt.script.variables.table, expression, result)) return true;
+  if (ev.loadMode || ev.referenceOnly) return false;
   // Reading a variable never changes the table, so its size holds for the run.
   const ScriptVariable* const variables = rt.script.variables.table.data();
   const size_t variableCount = rt.script.variables.table.size();
@@ -214,102 +291,166 @@ bool runSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result
   int64_t below[kPreparedStackSize + 1];
   int64_t top = 0;
   int depth = 0;
+  int64_t lastElement = 0;
   auto push = [&](int64_t value) {
     below[depth++] = top;
     top = value;
   };
   auto pop = [&] { return below[--depth]; };
-
-  for (const PreparedStep *step = expression.steps, *end = step + expression.stepCount; step != end; ++step) {
-    switch (step->op) {
-      case PreparedOp::Constant:
-        push(step->value);
-        break;
-      case PreparedOp::ReadVariable: {
-        // The common case inline: an integer scalar.
-        if (step->number < variableCount) {
-          const ScriptVariable& variable = variables[step->number];
-          if (variable.type == kVariableInteger && variable.elementCount > 0) {
-            push(variable.integers[0]);
-            break;
-          }
-        }
-        int64_t value = 0;
-        if (!readNumber(rt, step->number, 0, step->readSystem, value)) return false;
-        push(value);
-        break;
+  // A scalar user variable as a number; false when it cannot be read as one.
+  auto readScalar = [&](uint32_t number, int64_t& value) {
+    if (number < variableCount) {
+      const ScriptVariable& variable = variables[number];
+      if (variable.type == kVariableInteger && variable.elementCount > 0) {
+        value = variable.integers[0];
+        return true;
       }
-      case PreparedOp::ReadSystemVariable: {
-        if (step->readSystem && step->number < variableCount && variables[step->number].type == kVariableInteger) {
-          push(step->readSystem(rt, 0));
-          break;
-        }
-        int64_t value = 0;
-        if (!readNumber(rt, step->number, 0, step->readSystem, value)) return false;
-        push(value);
-        break;
-      }
-      case PreparedOp::Placeholder:
-        push(0);
-        break;
-      case PreparedOp::ReadElement: {
-        // Subscript j must lie in 0 .. size(j) - 1 (one unsigned comparison, as the
-        // general evaluator makes it); the element is sum s(j) * product of the
-        // later sizes.
-        const int count = static_cast<int>(step->value);
-        const ScriptVariable* variable = step->number < variableCount ? &variables[step->number] : nullptr;
-        uint64_t index = 0;
-        for (int j = 0; j < count; ++j) {
-          const int entry = depth - count + j;
-          const uint64_t subscript = static_cast<uint64_t>(entry == depth - 1 ? top : below[entry + 1]);
-          const int64_t size = (variable && j < kMaxDimensionCount) ? variable->dimensions[j] : 0;
-          if (subscript > static_cast<uint64_t>(size - 1)) return false;  // the general run reports it
-          index = index * static_cast<uint64_t>(size) + subscript;
-        }
-        int64_t value = 0;
-        if (!readNumber(rt, step->number, static_cast<int64_t>(index), step->readSystem, value)) return false;
-        lastElement = static_cast<int64_t>(index);
-        depth -= count + 1;  // the subscripts and the placeholder
-        top = below[depth];
-        push(value);
-        break;
-      }
-      case PreparedOp::Negate: top = wrapSubtract(0, top); break;
-      case PreparedOp::Add: top = wrapAdd(pop(), top); break;
-      case PreparedOp::Subtract: top = wrapSubtract(pop(), top); break;
-      case PreparedOp::Multiply: top = wrapMultiply(pop(), top); break;
-      case PreparedOp::AddConstant: top = wrapAdd(top, step->value); break;
-      case PreparedOp::SubtractConstant: top = wrapSubtract(top, step->value); break;
-      case PreparedOp::MultiplyConstant: top = wrapMultiply(top, step->value); break;
-      case PreparedOp::RemainderConstant: top = remainderOrZero(top, step->value); break;
-      case PreparedOp::EqualConstant: top = top == step->value; break;
-      case PreparedOp::NotEqualConstant: top = top != step->value; break;
-      case PreparedOp::LessConstant: top = top < step->value; break;
-      case PreparedOp::GreaterConstant: top = top > step->value; break;
-      case PreparedOp::LessEqualConstant: top = top <= step->value; break;
-      case PreparedOp::GreaterEqualConstant: top = top >= step->value; break;
-      default:
-        if (step->op >= PreparedOp::AddConstant) {
-          top = applyPreparedOperation(static_cast<PreparedOp>(static_cast<int>(step->op) - kConstantOffset), top, step->value);
-        } else {
-          const int64_t left = pop();
-          top = applyPreparedOperation(step->op, left, top);
-        }
-        break;
     }
+    return readNumber(rt, number, 0, nullptr, value);
+  };
+
+  // Each step jumps straight to the code of the next one (threaded code): no
+  // loop test and no range check per step, and one indirect branch per kind of
+  // step for the predictor. Entries in PreparedOp order.
+  static const void* const kStepCode[] = {
+      &&constant, &&readVariable, &&readSystemVariable, &&readLoopCounter, &&placeholder, &&readElement, &&negate,
+      // operands on the stack
+      &&add, &&subtract, &&multiply, &&binary, &&binary, &&binary, &&binary, &&binary, &&binary, &&binary, &&binary,
+      &&binary, &&binary, &&binary, &&binary, &&binary,
+      // a constant right operand
+      &&addConstant, &&subtractConstant, &&multiplyConstant, &&binaryConstant, &&remainderConstant, &&equalConstant,
+      &&notEqualConstant, &&lessConstant, &&greaterConstant, &&lessEqualConstant, &&greaterEqualConstant,
+      &&binaryConstant, &&binaryConstant, &&binaryConstant, &&binaryConstant, &&binaryConstant,
+      // a variable right operand
+      &&addVariable, &&subtractVariable, &&multiplyVariable, &&binaryVariable, &&binaryVariable, &&binaryVariable,
+      &&binaryVariable, &&binaryVariable, &&binaryVariable, &&binaryVariable, &&binaryVariable, &&binaryVariable,
+      &&binaryVariable, &&binaryVariable, &&binaryVariable, &&binaryVariable};
+  static_assert(sizeof kStepCode / sizeof kStepCode[0] == static_cast<size_t>(PreparedOp::BitXorVariable) + 1);
+
+  const PreparedStep* step = expression.steps;
+  const PreparedStep* const end = step + expression.stepCount;
+  int64_t operand = 0;
+#define TAMSEL_NEXT_STEP                                   \
+  if (++step == end) goto done;                            \
+  goto* kStepCode[static_cast<size_t>(step->op)]
+  if (step == end) goto done;
+  goto* kStepCode[static_cast<size_t>(step->op)];
+
+constant:
+  push(step->value);
+  TAMSEL_NEXT_STEP;
+readVariable:
+  if (!readScalar(step->number, operand)) return false;
+  push(operand);
+  TAMSEL_NEXT_STEP;
+readLoopCounter:
+  // The counter lives in the running task; no call is needed to read it.
+  if (step->number < variableCount && variables[step->number].type == kVariableInteger) {
+    push(innermostLoopCounterOf(rt.script.executor.currentTask));
+    TAMSEL_NEXT_STEP;
   }
-  result = depth == 0 ? 0 : depth == 1 ? top : below[1];
-  return true;
+  // Otherwise read as any other system variable.
+readSystemVariable:
+  if (step->readSystem && step->number < variableCount && variables[step->number].type == kVariableInteger) {
+    operand = step->readSystem(rt, 0);
+  } else if (!readNumber(rt, step->number, 0, step->readSystem, operand)) {
+    return false;
+  }
+  push(operand);
+  TAMSEL_NEXT_STEP;
+placeholder:
+  push(0);
+  TAMSEL_NEXT_STEP;
+readElement: {
+  // Subscript j must lie in 0 .. size(j) - 1 (one unsigned comparison, as the
+  // general evaluator makes it); the element is sum s(j) * product of the later
+  // sizes.
+  const int count = static_cast<int>(step->value);
+  const ScriptVariable* variable = step->number < variableCount ? &variables[step->number] : nullptr;
+  uint64_t index = 0;
+  for (int j = 0; j < count; ++j) {
+    const int entry = depth - count + j;
+    const uint64_t subscript = static_cast<uint64_t>(entry == depth - 1 ? top : below[entry + 1]);
+    const int64_t size = (variable && j < kMaxDimensionCount) ? variable->dimensions[j] : 0;
+    if (subscript > static_cast<uint64_t>(size - 1)) return false;  // the general run reports it
+    index = index * static_cast<uint64_t>(size) + subscript;
+  }
+  if (!readNumber(rt, step->number, static_cast<int64_t>(index), step->readSystem, operand)) return false;
+  lastElement = static_cast<int64_t>(index);
+  depth -= count + 1;  // the subscripts and the placeholder
+  top = below[depth];
+  push(operand);
+  TAMSEL_NEXT_STEP;
 }
+negate:
+  top = wrapSubtract(0, top);
+  TAMSEL_NEXT_STEP;
+add:
+  top = wrapAdd(pop(), top);
+  TAMSEL_NEXT_STEP;
+subtract:
+  top = wrapSubtract(pop(), top);
+  TAMSEL_NEXT_STEP;
+multiply:
+  top = wrapMultiply(pop(), top);
+  TAMSEL_NEXT_STEP;
+binary:
+  operand = pop();
+  top = applyPreparedOperation(step->op, operand, top);
+  TAMSEL_NEXT_STEP;
+addConstant:
+  top = wrapAdd(top, step->value);
+  TAMSEL_NEXT_STEP;
+subtractConstant:
+  top = wrapSubtract(top, step->value);
+  TAMSEL_NEXT_STEP;
+multiplyConstant:
+  top = wrapMultiply(top, step->value);
+  TAMSEL_NEXT_STEP;
+remainderConstant:
+  top = remainderOrZero(top, step->value);
+  TAMSEL_NEXT_STEP;
+equalConstant:
+  top = top == step->value;
+  TAMSEL_NEXT_STEP;
+notEqualConstant:
+  top = top != step->value;
+  TAMSEL_NEXT_STEP;
+lessConstant:
+  top = top < step->value;
+  TAMSEL_NEXT_STEP;
+greaterConstant:
+  top = top > step->value;
+  TAMSEL_NEXT_STEP;
+lessEqualConstant:
+  top = top <= step->value;
+  TAMSEL_NEXT_STEP;
+greaterEqualConstant:
+  top = top >= step->value;
+  TAMSEL_NEXT_STEP;
+binaryConstant:
+  top = applyPreparedOperation(plainOperation(step->op), top, step->value);
+  TAMSEL_NEXT_STEP;
+addVariable:
+  if (!readScalar(step->number, operand)) return false;
+  top = wrapAdd(top, operand);
+  TAMSEL_NEXT_STEP;
+subtractVariable:
+  if (!readScalar(step->number, operand)) return false;
+  top = wrapSubtract(top, operand);
+  TAMSEL_NEXT_STEP;
+multiplyVariable:
+  if (!readScalar(step->number, operand)) return false;
+  top = wrapMultiply(top, operand);
+  TAMSEL_NEXT_STEP;
+binaryVariable:
+  if (!readScalar(step->number, operand)) return false;
+  top = applyPreparedOperation(plainOperation(step->op), top, operand);
+  TAMSEL_NEXT_STEP;
+#undef TAMSEL_NEXT_STEP
 
-}  // namespace
-
-bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
-  EvaluatorState& ev = rt.script.evaluator;
-  if (runPreparedPair(ev, rt.script.variables.table, expression, result)) return true;
-  if (ev.loadMode || ev.referenceOnly) return false;
-  int64_t lastElement = 0;
-  if (!runSteps(rt, expression, result, lastElement)) return false;
+done:
+  result = depth == 0 ? 0 : depth == 1 ? top : below[1];
   leavePreparedResult(ev, expression, result);
   if (expression.lastIsElement) ev.lastReference.element = lastElement;
   return true;

@@ -32,6 +32,7 @@ enum class PreparedOp : uint8_t {
   Constant,
   ReadVariable,        // a scalar user variable (number >= 1000)
   ReadSystemVariable,  // element 0 of a system variable
+  ReadLoopCounter,     // the system variable holding the innermost loop's counter
   Placeholder,         // the 0 an array reference stands on while its subscripts are pushed
   ReadElement,         // an array element: `value` subscripts above a placeholder
   Negate,
@@ -68,7 +69,35 @@ enum class PreparedOp : uint8_t {
   BitAndConstant,
   BitOrConstant,
   BitXorConstant,
+  // The same binary operations with a scalar user variable, `number`, as the
+  // right operand.
+  AddVariable,
+  SubtractVariable,
+  MultiplyVariable,
+  DivideVariable,
+  RemainderVariable,
+  EqualVariable,
+  NotEqualVariable,
+  LessVariable,
+  GreaterVariable,
+  LessEqualVariable,
+  GreaterEqualVariable,
+  LogicalAndVariable,
+  LogicalOrVariable,
+  BitAndVariable,
+  BitOrVariable,
+  BitXorVariable,
 };
+
+constexpr int kPreparedBinaryCount = static_cast<int>(PreparedOp::BitXor) - static_cast<int>(PreparedOp::Add) + 1;
+
+// The plain binary operation behind an operation with a constant or variable operand.
+inline PreparedOp plainOperation(PreparedOp op) {
+  int value = static_cast<int>(op);
+  if (op >= PreparedOp::AddVariable) value -= 2 * kPreparedBinaryCount;
+  else if (op >= PreparedOp::AddConstant) value -= kPreparedBinaryCount;
+  return static_cast<PreparedOp>(value);
+}
 
 using PreparedSystemRead = int64_t (*)(Runtime& rt, int64_t element);
 
@@ -80,6 +109,8 @@ struct PreparedStep {
 };
 
 constexpr int kPreparedStackSize = 32;
+// The system variable a loop's counter is read through.
+constexpr uint32_t kLoopCounterVariable = 48;
 constexpr int kMaxPreparedArrayNesting = 8;  // array references open at one time
 
 struct PreparedExpression {

@@ -87,4 +87,9 @@ struct ScriptTask {
   uint16_t scriptNumber = 0;
 };
 
+// The counter of the task's innermost open loop; 0 outside loops or without a task.
+inline int64_t innermostLoopCounterOf(const ScriptTask* task) {
+  return task && task->loopDepth > 0 ? task->loopLevels[task->loopDepth].counter : 0;
+}
+
 }  // namespace tamsel

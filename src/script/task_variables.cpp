@@ -41,10 +41,7 @@ int64_t scriptTimerValue(Runtime& rt, int64_t element) {
   return static_cast<int64_t>(end - timer.base);
 }
 
-int64_t innermostLoopCounter(Runtime& rt, int64_t) {
-  const ScriptTask* task = currentTask(rt);
-  return task && task->loopDepth > 0 ? task->loopLevels[task->loopDepth].counter : 0;
-}
+int64_t innermostLoopCounter(Runtime& rt, int64_t) { return innermostLoopCounterOf(currentTask(rt)); }
 
 int64_t integerParameter(Runtime& rt, int64_t element) {
   const ParameterSlot* slot = parameterSlot(rt, element);
