@@ -8,6 +8,7 @@
 #include "script/compiled_load.h"
 #include "script/evaluator.h"
 #include "script/executor.h"
+#include "script/prepared_chain.h"
 
 namespace tamsel {
 namespace {
@@ -220,9 +221,9 @@ int ifOnPreparedCondition(Runtime& rt) {
   if (!openIfLevel(rt, task, current)) return -1;
   const PreparedExpression& condition = *task.body.preparedExpressions[task.body.firstRecordNumbers[current]];
   int64_t value = 0;
-  if (!runPreparedPair(rt.script.evaluator, rt.script.variables.table, condition, value)) {
+  if (!runPreparedInPlace(rt, condition, value)) {
     const uint8_t* record = recordOf(task, current, 1);
-    value = evaluateInteger(rt, &condition, task.body.expressions + recordOffset(record), recordLength(record),
+    value = evaluateInteger(rt, task.body.expressions + recordOffset(record), recordLength(record),
                             recordValueType(record));
   }
   if (value == 0) skipIfBlock(rt, task, current);

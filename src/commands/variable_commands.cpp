@@ -11,7 +11,7 @@
 #include "script/compiled_load.h"
 #include "script/evaluator.h"
 #include "script/executor.h"
-#include "script/prepared_expression.h"
+#include "script/prepared_chain.h"
 #include "script/system_variables.h"
 #include "script/variable_store.h"
 #include "shared/sjis.h"
@@ -213,8 +213,7 @@ int letIntoIntegerScalar(Runtime& rt) {
   if (number < table.size() && table[number].type == kVariableInteger) {
     ScriptVariable& variable = table[number];
     int64_t result = 0;
-    if (runPreparedPair(rt.script.evaluator, table, *records[1], result) ||
-        runPreparedExpression(rt, *records[1], result)) {
+    if (runPreparedInPlace(rt, *records[1], result)) {
       const uint8_t op = recordAssignOperator(body.argumentRecords[index]);
       // Operators 9..17 act on an integer variable as 0..8; an element outside the
       // variable (it has none) changes nothing.

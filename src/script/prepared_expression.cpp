@@ -5,7 +5,7 @@
 #include "app/runtime.h"
 #include "script/evaluator_arithmetic.h"
 #include "script/expression_operands.h"
-#include "script/script_task.h"
+#include "script/prepared_chain.h"
 #include "script/system_variables.h"
 #include "script/variable_store.h"
 
@@ -74,31 +74,6 @@ void foldLeaf(PreparedStep& operation, const PreparedStep& leaf) {
   }
 }
 
-// An element of a variable as the general evaluator pushes it in integer
-// arithmetic; false for what it would not push as a number.
-bool readNumber(Runtime& rt, uint32_t number, int64_t element, PreparedSystemRead readSystem, int64_t& value) {
-  const auto& table = rt.script.variables.table;
-  const ScriptVariable* variable = number < table.size() ? &table[number] : nullptr;
-  if (number >= kFirstUserVariable) {
-    if (!variable) return false;  // the general run reports the missing record
-    const bool inside = element >= 0 && element < variable->elementCount;
-    switch (variable->type) {
-      case kVariableInteger: value = inside ? variable->integers[static_cast<size_t>(element)] : 0; return true;
-      case kVariableReal:
-        value = inside ? truncateToInteger(variable->reals[static_cast<size_t>(element)]) : 0;
-        return true;
-      case kVariableString: return false;
-      default: value = 0; return true;
-    }
-  }
-  switch (variable ? variable->type : kVariableUndefined) {
-    case kVariableInteger: value = readSystem ? readSystem(rt, element) : 0; return true;
-    case kVariableReal: value = truncateToInteger(readSystemReal(rt, number, element)); return true;
-    case kVariableString: return false;
-    default: value = 0; return true;
-  }
-}
-
 // Lets a binary operation take a leaf operand (a constant or a scalar variable)
 // itself. The right one is taken as it stands; the left one when the operation
 // can swap its operands, a subtraction by adding to the negated right operand.
@@ -139,6 +114,19 @@ void takeLeafOperand(std::vector<PreparedStep>& steps, size_t first, size_t left
   } else if (leftIsLeaf && (swappable || negates)) {
     takeLeft();
   }
+}
+
+bool isLeafRead(PreparedOp op) {
+  return op == PreparedOp::Constant || op == PreparedOp::ReadVariable || op == PreparedOp::ReadSystemVariable ||
+         op == PreparedOp::ReadLoopCounter;
+}
+
+bool isChain(const PreparedStep* steps, uint16_t count) {
+  if (count == 0 || !isLeafRead(steps[0].op)) return false;
+  for (uint16_t i = 1; i < count; ++i) {
+    if (steps[i].op != PreparedOp::Negate && steps[i].op < PreparedOp::AddConstant) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -268,6 +256,7 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
   if (openCount != 0) return giveUp();
   prepared.stepCount = static_cast<uint16_t>(steps.size() - first);
   prepared.finalDepth = static_cast<uint8_t>(depth);
+  prepared.isChain = isChain(steps.data() + first, prepared.stepCount);
   if (prepared.stepCount == 1 && steps[first].op == PreparedOp::ReadVariable) prepared.onlyVariable = steps[first].number;
   if (prepared.stepCount == 2 && steps[first].op == PreparedOp::ReadVariable &&
       steps[first + 1].op >= PreparedOp::AddConstant && steps[first + 1].op < PreparedOp::AddVariable) {
@@ -279,10 +268,30 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
   return true;
 }
 
-bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
-  EvaluatorState& ev = rt.script.evaluator;
-  if (runPreparedPair(ev, rt.script.variables.table, expression, result)) return true;
-  if (ev.loadMode || ev.referenceOnly) return false;
+bool readPreparedNumber(Runtime& rt, uint32_t number, int64_t element, PreparedSystemRead readSystem, int64_t& value) {
+  const auto& table = rt.script.variables.table;
+  const ScriptVariable* variable = number < table.size() ? &table[number] : nullptr;
+  if (number >= kFirstUserVariable) {
+    if (!variable) return false;  // the general run reports the missing record
+    const bool inside = element >= 0 && element < variable->elementCount;
+    switch (variable->type) {
+      case kVariableInteger: value = inside ? variable->integers[static_cast<size_t>(element)] : 0; return true;
+      case kVariableReal:
+        value = inside ? truncateToInteger(variable->reals[static_cast<size_t>(element)]) : 0;
+        return true;
+      case kVariableString: return false;
+      default: value = 0; return true;
+    }
+  }
+  switch (variable ? variable->type : kVariableUndefined) {
+    case kVariableInteger: value = readSystem ? readSystem(rt, element) : 0; return true;
+    case kVariableReal: value = truncateToInteger(readSystemReal(rt, number, element)); return true;
+    case kVariableString: return false;
+    default: value = 0; return true;
+  }
+}
+
+bool runPreparedSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result, int64_t& lastElement) {
   // Reading a variable never changes the table, so its size holds for the run.
   const ScriptVariable* const variables = rt.script.variables.table.data();
   const size_t variableCount = rt.script.variables.table.size();
@@ -291,40 +300,24 @@ bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, in
   int64_t below[kPreparedStackSize + 1];
   int64_t top = 0;
   int depth = 0;
-  int64_t lastElement = 0;
   auto push = [&](int64_t value) {
     below[depth++] = top;
     top = value;
   };
   auto pop = [&] { return below[--depth]; };
-  // A scalar user variable as a number; false when it cannot be read as one.
-  auto readScalar = [&](uint32_t number, int64_t& value) {
-    if (number < variableCount) {
-      const ScriptVariable& variable = variables[number];
-      if (variable.type == kVariableInteger && variable.elementCount > 0) {
-        value = variable.integers[0];
-        return true;
-      }
-    }
-    return readNumber(rt, number, 0, nullptr, value);
-  };
 
   // Each step jumps straight to the code of the next one (threaded code): no
   // loop test and no range check per step, and one indirect branch per kind of
   // step for the predictor. Entries in PreparedOp order.
   static const void* const kStepCode[] = {
-      &&constant, &&readVariable, &&readSystemVariable, &&readLoopCounter, &&placeholder, &&readElement, &&negate,
+      &&leaf, &&leaf, &&leaf, &&leaf, &&placeholder, &&readElement, &&negate,
       // operands on the stack
       &&add, &&subtract, &&multiply, &&binary, &&binary, &&binary, &&binary, &&binary, &&binary, &&binary, &&binary,
       &&binary, &&binary, &&binary, &&binary, &&binary,
-      // a constant right operand
-      &&addConstant, &&subtractConstant, &&multiplyConstant, &&binaryConstant, &&remainderConstant, &&equalConstant,
-      &&notEqualConstant, &&lessConstant, &&greaterConstant, &&lessEqualConstant, &&greaterEqualConstant,
-      &&binaryConstant, &&binaryConstant, &&binaryConstant, &&binaryConstant, &&binaryConstant,
-      // a variable right operand
-      &&addVariable, &&subtractVariable, &&multiplyVariable, &&binaryVariable, &&binaryVariable, &&binaryVariable,
-      &&binaryVariable, &&binaryVariable, &&binaryVariable, &&binaryVariable, &&binaryVariable, &&binaryVariable,
-      &&binaryVariable, &&binaryVariable, &&binaryVariable, &&binaryVariable};
+      // a constant or variable right operand
+      &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded,
+      &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded,
+      &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded};
   static_assert(sizeof kStepCode / sizeof kStepCode[0] == static_cast<size_t>(PreparedOp::BitXorVariable) + 1);
 
   const PreparedStep* step = expression.steps;
@@ -336,26 +329,8 @@ bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, in
   if (step == end) goto done;
   goto* kStepCode[static_cast<size_t>(step->op)];
 
-constant:
-  push(step->value);
-  TAMSEL_NEXT_STEP;
-readVariable:
-  if (!readScalar(step->number, operand)) return false;
-  push(operand);
-  TAMSEL_NEXT_STEP;
-readLoopCounter:
-  // The counter lives in the running task; no call is needed to read it.
-  if (step->number < variableCount && variables[step->number].type == kVariableInteger) {
-    push(innermostLoopCounterOf(rt.script.executor.currentTask));
-    TAMSEL_NEXT_STEP;
-  }
-  // Otherwise read as any other system variable.
-readSystemVariable:
-  if (step->readSystem && step->number < variableCount && variables[step->number].type == kVariableInteger) {
-    operand = step->readSystem(rt, 0);
-  } else if (!readNumber(rt, step->number, 0, step->readSystem, operand)) {
-    return false;
-  }
+leaf:
+  if (!readPreparedLeaf(rt, variables, variableCount, *step, operand)) return false;
   push(operand);
   TAMSEL_NEXT_STEP;
 placeholder:
@@ -375,7 +350,7 @@ readElement: {
     if (subscript > static_cast<uint64_t>(size - 1)) return false;  // the general run reports it
     index = index * static_cast<uint64_t>(size) + subscript;
   }
-  if (!readNumber(rt, step->number, static_cast<int64_t>(index), step->readSystem, operand)) return false;
+  if (!readPreparedNumber(rt, step->number, static_cast<int64_t>(index), step->readSystem, operand)) return false;
   lastElement = static_cast<int64_t>(index);
   depth -= count + 1;  // the subscripts and the placeholder
   top = below[depth];
@@ -398,59 +373,24 @@ binary:
   operand = pop();
   top = applyPreparedOperation(step->op, operand, top);
   TAMSEL_NEXT_STEP;
-addConstant:
-  top = wrapAdd(top, step->value);
-  TAMSEL_NEXT_STEP;
-subtractConstant:
-  top = wrapSubtract(top, step->value);
-  TAMSEL_NEXT_STEP;
-multiplyConstant:
-  top = wrapMultiply(top, step->value);
-  TAMSEL_NEXT_STEP;
-remainderConstant:
-  top = remainderOrZero(top, step->value);
-  TAMSEL_NEXT_STEP;
-equalConstant:
-  top = top == step->value;
-  TAMSEL_NEXT_STEP;
-notEqualConstant:
-  top = top != step->value;
-  TAMSEL_NEXT_STEP;
-lessConstant:
-  top = top < step->value;
-  TAMSEL_NEXT_STEP;
-greaterConstant:
-  top = top > step->value;
-  TAMSEL_NEXT_STEP;
-lessEqualConstant:
-  top = top <= step->value;
-  TAMSEL_NEXT_STEP;
-greaterEqualConstant:
-  top = top >= step->value;
-  TAMSEL_NEXT_STEP;
-binaryConstant:
-  top = applyPreparedOperation(plainOperation(step->op), top, step->value);
-  TAMSEL_NEXT_STEP;
-addVariable:
-  if (!readScalar(step->number, operand)) return false;
-  top = wrapAdd(top, operand);
-  TAMSEL_NEXT_STEP;
-subtractVariable:
-  if (!readScalar(step->number, operand)) return false;
-  top = wrapSubtract(top, operand);
-  TAMSEL_NEXT_STEP;
-multiplyVariable:
-  if (!readScalar(step->number, operand)) return false;
-  top = wrapMultiply(top, operand);
-  TAMSEL_NEXT_STEP;
-binaryVariable:
-  if (!readScalar(step->number, operand)) return false;
-  top = applyPreparedOperation(plainOperation(step->op), top, operand);
+folded:
+  if (!applyFoldedStep(rt, variables, variableCount, *step, top)) return false;
   TAMSEL_NEXT_STEP;
 #undef TAMSEL_NEXT_STEP
 
 done:
   result = depth == 0 ? 0 : depth == 1 ? top : below[1];
+  return true;
+}
+
+bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
+  EvaluatorState& ev = rt.script.evaluator;
+  if (runPreparedPair(ev, rt.script.variables.table, expression, result)) return true;
+  if (ev.loadMode || ev.referenceOnly) return false;
+  int64_t lastElement = 0;
+  const bool ran = expression.isChain ? runPreparedChain(rt, expression, result)
+                                      : runPreparedSteps(rt, expression, result, lastElement);
+  if (!ran) return false;
   leavePreparedResult(ev, expression, result);
   if (expression.lastIsElement) ev.lastReference.element = lastElement;
   return true;

@@ -127,6 +127,9 @@ struct PreparedExpression {
   PreparedOp pairOp = PreparedOp::Constant;
   int64_t pairConstant = 0;
   uint8_t finalDepth = 0;  // entries left on the stack
+  // A constant or variable read followed only by negations and operations with
+  // a constant or variable operand: it runs without a stack (prepared_chain.h).
+  bool isChain = false;
   // The last variable instruction; its element is the one computed at run time
   // when that instruction is an array element.
   VariableRef lastReference;
