@@ -5,6 +5,7 @@
 #include "commands/flow_commands.h"
 #include "commands/variable_commands.h"
 #include "resource/error_report.h"
+#include "script/compiled_state.h"
 #include "script/script_location.h"
 
 namespace tamsel {
@@ -37,13 +38,14 @@ CommandHandler handlerFor(const Runtime& rt, int id) {
   return rt.commands.handlers[id];
 }
 
-CommandHandler instanceHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index) {
+CommandHandler instanceHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index,
+                                  InstanceOperands& operands) {
   const CommandHandler general = handlerFor(rt, body.commandIds[index]);
   CommandHandler special = nullptr;
   if (general == commandLet) {
-    special = letHandlerFor(rt, body, index);
+    special = letHandlerFor(rt, body, index, operands);
   } else if (general == commandIf) {
-    special = ifHandlerFor(body, index);
+    special = ifHandlerFor(body, index, operands);
   }
   return special ? special : general;
 }

@@ -11,6 +11,7 @@ namespace tamsel {
 
 struct Runtime;
 struct ScriptBody;
+struct InstanceOperands;
 
 // A command handler: 0 lets the task go on with its next command in this turn;
 // any other value (only the low 8 bits count) ends the task's turn. Handlers
@@ -34,8 +35,9 @@ CommandHandler handlerFor(const Runtime& rt, int id);
 
 // The handler for command `index` of a loaded body: the one bound to its id, or a
 // shorter one that does the same for the arguments this command was compiled with
-// (an integer LET into a scalar, an IF on a prepared condition). Chosen once the
-// body's expressions are prepared.
-CommandHandler instanceHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index);
+// (an integer LET into a scalar, an IF on a prepared condition), which then reads
+// what it needs from `operands`. Chosen once the body's expressions are prepared.
+CommandHandler instanceHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index,
+                                  InstanceOperands& operands);
 
 }  // namespace tamsel

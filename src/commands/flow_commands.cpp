@@ -35,12 +35,6 @@ int64_t evaluateRecord(Runtime& rt, const ScriptTask& task, int32_t index, int p
   return evaluateInteger(rt, prepared, task.body.expressions + recordOffset(record), recordLength(record), valueType);
 }
 
-// What IFEND does to the innermost open IF.
-void closeIfLevel(ScriptTask& task) {
-  task.ifLevels[task.ifDepth].end = 0;
-  --task.ifDepth;
-}
-
 int tooDeep(Runtime& rt, int id) {
   const std::string_view name = commandName(rt, id);
   reportAt(rt, kNestingTooDeepCode, true, name, name, kMaxNesting + 1);
@@ -183,66 +177,74 @@ int commandReturn(Runtime& rt) {
 
 namespace {
 
-// Opens command `current`'s IF level; false after reporting that IFs nest too deep.
-bool openIfLevel(Runtime& rt, ScriptTask& task, int32_t current) {
-  if (task.ifDepth >= kMaxNesting) {
-    tooDeep(rt, kCommandIf);
-    return false;
-  }
-  const uint32_t end = recordLength(recordOf(task, current, 3));
-  IfLevel& level = task.ifLevels[++task.ifDepth];
-  level.start = current;
-  level.end = static_cast<int32_t>(end);
-  level.savedLoopDepth = task.loopDepth;
-  return true;
+// Where an IF leads when its condition is false: its ELSEIF or ELSE (0 for none),
+// else the end of its block.
+struct IfTargets {
+  int32_t next = 0;
+  int32_t end = 0;
+  bool endIsIfEnd = false;
+};
+
+IfTargets ifTargetsOf(const ScriptBody& body, int32_t index) {
+  const uint8_t* records = body.argumentRecords[index];
+  IfTargets targets;
+  targets.next = static_cast<int32_t>(recordLength(records + kArgumentRecordSize));
+  targets.end = static_cast<int32_t>(recordLength(records + 2 * kArgumentRecordSize));
+  targets.endIsIfEnd = body.commandIds[targets.end] == kCommandIfEnd;
+  return targets;
 }
 
-// Goes on after an IF whose condition was false: at its next ELSEIF or ELSE, else
-// at its end.
-void skipIfBlock(Runtime& rt, ScriptTask& task, int32_t current) {
-  const uint32_t next = recordLength(recordOf(task, current, 2));
-  const int32_t end = task.ifLevels[task.ifDepth].end;
-  if (next != 0) {
-    task.pc = static_cast<int32_t>(next);
-  } else if (task.body.commandIds[end] == kCommandIfEnd && !rt.app.stop) {
-    // A skipped block without ELSE: what its IFEND would do, done here, saves a
-    // command on the most common path through a script.
-    closeIfLevel(task);
-    task.pc = end + 1;
-  } else {
-    task.pc = end;
+// What IF does once its condition is known (the nesting checked before): open
+// the level and go on in the block, or where a false condition leads. A false
+// condition without ELSEIF or ELSE whose block ends at an IFEND leaves the level
+// as that IFEND would close it and goes on after it: the most common path
+// through a script saves a command, and the task's IF depth is not touched.
+void enterIfBlock(Runtime& rt, ScriptTask& task, int32_t current, const IfTargets& targets, bool condition) {
+  IfLevel& level = task.ifLevels[task.ifDepth + 1];
+  level.start = current;
+  level.savedLoopDepth = task.loopDepth;
+  if (!condition && targets.next == 0 && targets.endIsIfEnd && !rt.app.stop) {
+    level.end = 0;
+    task.pc = targets.end + 1;
+    return;
   }
+  level.end = targets.end;
+  ++task.ifDepth;
+  if (!condition) task.pc = targets.next != 0 ? targets.next : targets.end;
 }
 
 // IF whose condition has a prepared form that its value type runs.
 int ifOnPreparedCondition(Runtime& rt) {
-  ScriptTask& task = *currentTask(rt);
-  const int32_t current = rt.script.executor.currentCommand;
-  if (!openIfLevel(rt, task, current)) return -1;
-  const PreparedExpression& condition = *task.body.preparedExpressions[task.body.firstRecordNumbers[current]];
+  const ExecutorState& ex = rt.script.executor;
+  ScriptTask& task = *ex.currentTask;
+  const int32_t current = ex.currentCommand;
+  if (task.ifDepth >= kMaxNesting) return tooDeep(rt, kCommandIf);
+  const InstanceOperands& operands = task.body.instanceOperands[current];
   int64_t value = 0;
-  if (!runPreparedInPlace(rt, condition, value)) {
-    const uint8_t* record = recordOf(task, current, 1);
-    value = evaluateInteger(rt, task.body.expressions + recordOffset(record), recordLength(record),
-                            recordValueType(record));
-  }
-  if (value == 0) skipIfBlock(rt, task, current);
+  if (!runPreparedInPlace(rt, *operands.expression, value)) value = evaluateRecord(rt, task, current, 1);
+  enterIfBlock(rt, task, current, {operands.next, operands.end, operands.endIsIfEnd}, value != 0);
   return 0;
 }
 
 }  // namespace
 
-CommandHandler ifHandlerFor(const ScriptBody& body, int32_t index) {
+CommandHandler ifHandlerFor(const ScriptBody& body, int32_t index, InstanceOperands& operands) {
   const PreparedExpression* condition = preparedExpressionOf(body, index, 1);
   if (!condition || !selectsIntegerArithmetic(recordValueType(body.argumentRecords[index]))) return nullptr;
+  const IfTargets targets = ifTargetsOf(body, index);
+  operands.expression = condition;
+  operands.next = targets.next;
+  operands.end = targets.end;
+  operands.endIsIfEnd = targets.endIsIfEnd;
   return ifOnPreparedCondition;
 }
 
 int commandIf(Runtime& rt) {
   ScriptTask& task = *currentTask(rt);
   const int32_t current = rt.script.executor.currentCommand;
-  if (!openIfLevel(rt, task, current)) return -1;
-  if (evaluateRecord(rt, task, current, 1) == 0) skipIfBlock(rt, task, current);
+  if (task.ifDepth >= kMaxNesting) return tooDeep(rt, kCommandIf);
+  const int64_t value = evaluateRecord(rt, task, current, 1);
+  enterIfBlock(rt, task, current, ifTargetsOf(task.body, current), value != 0);
   return 0;
 }
 
@@ -268,7 +270,8 @@ int commandElse(Runtime& rt) {
 int commandIfEnd(Runtime& rt) {
   ScriptTask& task = *currentTask(rt);
   if (task.ifDepth == 0) return notOpen(rt, kCommandIfEnd, kCommandIf);
-  closeIfLevel(task);
+  task.ifLevels[task.ifDepth].end = 0;
+  --task.ifDepth;
   return 0;
 }
 

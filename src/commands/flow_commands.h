@@ -31,14 +31,15 @@ namespace tamsel {
 
 struct Runtime;
 struct ScriptBody;
+struct InstanceOperands;
 
 int commandGoto(Runtime& rt);
 int commandGosub(Runtime& rt);
 int commandReturn(Runtime& rt);
 int commandIf(Runtime& rt);
 // A shorter handler for IF command `index` of a loaded body when its condition has
-// a prepared form; null otherwise.
-CommandHandler ifHandlerFor(const ScriptBody& body, int32_t index);
+// a prepared form, with its operands; null otherwise.
+CommandHandler ifHandlerFor(const ScriptBody& body, int32_t index, InstanceOperands& operands);
 int commandElseIf(Runtime& rt);
 int commandElse(Runtime& rt);
 int commandIfEnd(Runtime& rt);

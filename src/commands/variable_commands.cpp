@@ -205,20 +205,16 @@ bool letDescriptorIsRaw(const Runtime& rt, uint8_t descriptor) {
 // prepared form gives up on, goes the general way.
 int letIntoIntegerScalar(Runtime& rt) {
   const ExecutorState& ex = rt.script.executor;
-  const ScriptBody& body = ex.currentTask->body;
-  const int32_t index = ex.currentCommand;
-  const PreparedExpression* const* records = body.preparedExpressions + body.firstRecordNumbers[index];
+  const InstanceOperands& operands = ex.currentTask->body.instanceOperands[ex.currentCommand];
   auto& table = rt.script.variables.table;
-  const uint32_t number = records[0]->onlyVariable;
-  if (number < table.size() && table[number].type == kVariableInteger) {
-    ScriptVariable& variable = table[number];
+  ScriptVariable* const variable = table.data() + operands.variable;
+  if (variable < table.data() + table.size() && variable->type == kVariableInteger) {
     int64_t result = 0;
-    if (runPreparedInPlace(rt, *records[1], result)) {
-      const uint8_t op = recordAssignOperator(body.argumentRecords[index]);
+    if (runPreparedInPlace(rt, *operands.expression, result)) {
       // Operators 9..17 act on an integer variable as 0..8; an element outside the
       // variable (it has none) changes nothing.
-      if (op < kAssignmentOperatorCount && variable.elementCount > 0) {
-        applyIntegerOperator(variable.integers[0], op % kRealAssignmentBase, result);
+      if (operands.assignOperator < kAssignmentOperatorCount && variable->elementCount > 0) {
+        applyIntegerOperator(variable->integers[0], operands.assignOperator % kRealAssignmentBase, result);
       }
       return 0;
     }
@@ -228,7 +224,7 @@ int letIntoIntegerScalar(Runtime& rt) {
 
 }  // namespace
 
-CommandHandler letHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index) {
+CommandHandler letHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index, InstanceOperands& operands) {
   if (body.argumentCounts[index] != 2) return nullptr;
   const PreparedExpression* target = preparedExpressionOf(body, index, 1);
   const PreparedExpression* value = preparedExpressionOf(body, index, 2);
@@ -244,6 +240,9 @@ CommandHandler letHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t 
       !letDescriptorIsRaw(rt, valueDescriptor)) {
     return nullptr;
   }
+  operands.expression = value;
+  operands.variable = target->onlyVariable;
+  operands.assignOperator = recordAssignOperator(targetRecord);
   return letIntoIntegerScalar;
 }
 

@@ -26,14 +26,16 @@ namespace tamsel {
 
 struct Runtime;
 struct ScriptBody;
+struct InstanceOperands;
 
 int commandIntDef(Runtime& rt);
 int commandRealDef(Runtime& rt);
 int commandStrDef(Runtime& rt);
 int commandLet(Runtime& rt);
 // A shorter handler for LET command `index` of a loaded body when its records
-// allow one (an integer value into a scalar variable); null otherwise.
-CommandHandler letHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index);
+// allow one (an integer value into a scalar variable), with its operands; null
+// otherwise.
+CommandHandler letHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index, InstanceOperands& operands);
 int commandVarGet(Runtime& rt);
 
 }  // namespace tamsel

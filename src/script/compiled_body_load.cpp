@@ -190,9 +190,12 @@ void prepareExpressions(LoadedScriptBody& loaded) {
 // Rebinds each command whose arguments allow a shorter handler than its id's.
 void bindInstanceHandlers(const Runtime& rt, LoadedScriptBody& loaded) {
   const int32_t count = loaded.body.commandCount;
+  loaded.instanceOperands.resize(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    loaded.handlers[static_cast<size_t>(count + i)] = instanceHandlerFor(rt, loaded.body, i);
+    loaded.handlers[static_cast<size_t>(count + i)] =
+        instanceHandlerFor(rt, loaded.body, i, loaded.instanceOperands[static_cast<size_t>(i)]);
   }
+  loaded.body.instanceOperands = loaded.instanceOperands.data();
 }
 
 }  // namespace
@@ -236,10 +239,11 @@ int loadScriptBody(Runtime& rt, uint32_t scriptNumber) {
   if (rt.app.stop && !stoppedBefore) return 0;  // a label argument's code is damaged (reported)
   try {
     prepareExpressions(loaded);
+    bindInstanceHandlers(rt, loaded);  // rebinds nothing when it cannot allocate
   } catch (const std::bad_alloc&) {
-    loaded.body.preparedExpressions = nullptr;  // the general evaluator serves every expression
+    // The general evaluator serves every expression, each id's handler every command.
+    loaded.body.preparedExpressions = nullptr;
   }
-  bindInstanceHandlers(rt, loaded);
   if (initialiseVariables(rt, 2, scriptNumber) != 0) return 0;
   loaded.failed = false;
   return 1;

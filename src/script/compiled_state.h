@@ -15,6 +15,18 @@
 
 namespace tamsel {
 
+// What the handler chosen for one command instance (see instanceHandlerFor) reads
+// of its arguments, decoded when the body loads so that it takes one indexed load
+// to reach.
+struct InstanceOperands {
+  const PreparedExpression* expression = nullptr;  // LET: the value; IF: the condition
+  uint32_t variable = 0;                           // LET: the scalar target
+  uint8_t assignOperator = 0;                      // LET
+  bool endIsIfEnd = false;                         // IF: its block ends at an IFEND
+  int32_t next = 0;                                // IF: its ELSEIF or ELSE, 0 for none
+  int32_t end = 0;                                 // IF: the end of its block
+};
+
 // A loaded script as a task sees it: a small record of pointers into storage that
 // lives until exit, copied into a task when it enters the script. Every array has
 // `commandCount` entries.
@@ -41,6 +53,8 @@ struct ScriptBody {
   // A command's records start at firstRecordNumbers[command].
   const uint32_t* firstRecordNumbers = nullptr;
   const PreparedExpression* const* preparedExpressions = nullptr;
+  // Per command; filled only for those with a handler of their own.
+  const InstanceOperands* instanceOperands = nullptr;
 };
 
 // The prepared form of the expression in record `position` (1-based) of command
@@ -64,6 +78,7 @@ struct LoadedScriptBody {
   std::vector<PreparedStep> preparedSteps;
   std::vector<PreparedExpression> preparedList;
   std::vector<const PreparedExpression*> preparedByRecord;
+  std::vector<InstanceOperands> instanceOperands;
 };
 
 struct CompiledState {
