@@ -213,7 +213,8 @@ void enterIfBlock(Runtime& rt, ScriptTask& task, int32_t current, const IfTarget
   if (!condition) task.pc = targets.next != 0 ? targets.next : targets.end;
 }
 
-// IF whose condition has a prepared form that its value type runs.
+// IF whose condition has a prepared form of shape kShape that its value type runs.
+template <PreparedShape kShape>
 int ifOnPreparedCondition(Runtime& rt) {
   const ExecutorState& ex = rt.script.executor;
   ScriptTask& task = *ex.currentTask;
@@ -221,7 +222,7 @@ int ifOnPreparedCondition(Runtime& rt) {
   if (task.ifDepth >= kMaxNesting) return tooDeep(rt, kCommandIf);
   const InstanceOperands& operands = task.body.instanceOperands[current];
   int64_t value = 0;
-  if (!runPreparedInPlace(rt, *operands.expression, value)) value = evaluateRecord(rt, task, current, 1);
+  if (!preparedValue<kShape>(rt, *operands.expression, value)) value = evaluateRecord(rt, task, current, 1);
   enterIfBlock(rt, task, current, {operands.next, operands.end, operands.endIsIfEnd}, value != 0);
   return 0;
 }
@@ -236,7 +237,11 @@ CommandHandler ifHandlerFor(const ScriptBody& body, int32_t index, InstanceOpera
   operands.next = targets.next;
   operands.end = targets.end;
   operands.endIsIfEnd = targets.endIsIfEnd;
-  return ifOnPreparedCondition;
+  switch (preparedShapeOf(*condition)) {
+    case PreparedShape::Pair: return ifOnPreparedCondition<PreparedShape::Pair>;
+    case PreparedShape::Chain: return ifOnPreparedCondition<PreparedShape::Chain>;
+    default: return ifOnPreparedCondition<PreparedShape::Steps>;
+  }
 }
 
 int commandIf(Runtime& rt) {

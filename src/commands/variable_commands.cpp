@@ -203,21 +203,24 @@ bool letDescriptorIsRaw(const Runtime& rt, uint8_t descriptor) {
 // (readArguments would evaluate nothing) and distinct. The variable's type is
 // known only when the command runs; anything but an integer, and a value the
 // prepared form gives up on, goes the general way.
+template <PreparedShape kShape>
 int letIntoIntegerScalar(Runtime& rt) {
   const ExecutorState& ex = rt.script.executor;
   const InstanceOperands& operands = ex.currentTask->body.instanceOperands[ex.currentCommand];
   auto& table = rt.script.variables.table;
   ScriptVariable* const variable = table.data() + operands.variable;
-  if (variable < table.data() + table.size() && variable->type == kVariableInteger) {
-    int64_t result = 0;
-    if (runPreparedInPlace(rt, *operands.expression, result)) {
-      // Operators 9..17 act on an integer variable as 0..8; an element outside the
-      // variable (it has none) changes nothing.
-      if (operands.assignOperator < kAssignmentOperatorCount && variable->elementCount > 0) {
-        applyIntegerOperator(variable->integers[0], operands.assignOperator % kRealAssignmentBase, result);
-      }
-      return 0;
+  int64_t result = 0;
+  if (variable < table.data() + table.size() && variable->type == kVariableInteger &&
+      preparedValue<kShape>(rt, *operands.expression, result)) {
+    // An element outside the variable (it has none) changes nothing.
+    if (variable->elementCount <= 0) return 0;
+    if (operands.assignOperator == 0) {
+      variable->integers[0] = result;
+    } else if (operands.assignOperator < kAssignmentOperatorCount) {
+      // Operators 9..17 act on an integer variable as 0..8.
+      applyIntegerOperator(variable->integers[0], operands.assignOperator % kRealAssignmentBase, result);
     }
+    return 0;
   }
   return commandLet(rt);
 }
@@ -243,7 +246,11 @@ CommandHandler letHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t 
   operands.expression = value;
   operands.variable = target->onlyVariable;
   operands.assignOperator = recordAssignOperator(targetRecord);
-  return letIntoIntegerScalar;
+  switch (preparedShapeOf(*value)) {
+    case PreparedShape::Pair: return letIntoIntegerScalar<PreparedShape::Pair>;
+    case PreparedShape::Chain: return letIntoIntegerScalar<PreparedShape::Chain>;
+    default: return letIntoIntegerScalar<PreparedShape::Steps>;
+  }
 }
 
 int commandLet(Runtime& rt) {

@@ -5,7 +5,8 @@
 // followed by operations that each take their other operand themselves, a
 // constant or a scalar variable (`x + 1`, `i * 3 % 7 + x`). A chain never holds
 // more than one stack entry, so it runs in a register. Everything else goes to
-// the step runner in prepared_expression.cpp.
+// the step runner in prepared_expression.cpp. Handlers chosen per command know
+// the shape of their expression when the body loads.
 
 #include "app/runtime.h"
 #include "script/prepared_expression.h"
@@ -113,15 +114,29 @@ inline bool runPreparedChain(Runtime& rt, const PreparedExpression& expression, 
   return true;
 }
 
-// runPreparedExpression with the variable-with-constant shape and chains run in
-// place.
-inline bool runPreparedInPlace(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
+// How a prepared expression runs best: the variable-with-constant shape, a
+// chain, or the step runner.
+enum class PreparedShape : uint8_t { Pair, Chain, Steps };
+
+inline PreparedShape preparedShapeOf(const PreparedExpression& expression) {
+  if (expression.pairVariable != 0) return PreparedShape::Pair;
+  return expression.isChain ? PreparedShape::Chain : PreparedShape::Steps;
+}
+
+// The value of a prepared expression of shape kShape, for a handler that uses it
+// at once: the pair and chain shapes run here and leave the evaluator's state
+// alone, since nothing reads it after such a handler. False when the prepared
+// form gave up; the caller then evaluates the general way.
+template <PreparedShape kShape>
+inline bool preparedValue(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
   EvaluatorState& ev = rt.script.evaluator;
-  if (runPreparedPair(ev, rt.script.variables.table, expression, result)) return true;
-  if (!expression.isChain || ev.loadMode || ev.referenceOnly) return runPreparedExpression(rt, expression, result);
-  if (!runPreparedChain(rt, expression, result)) return false;
-  leavePreparedResult(ev, expression, result);
-  return true;
+  if constexpr (kShape == PreparedShape::Pair) {
+    return pairValue(ev, rt.script.variables.table, expression, result);
+  } else if constexpr (kShape == PreparedShape::Chain) {
+    return !ev.loadMode && !ev.referenceOnly && runPreparedChain(rt, expression, result);
+  } else {
+    return runPreparedExpression(rt, expression, result);
+  }
 }
 
 }  // namespace tamsel

@@ -176,17 +176,24 @@ inline void leavePreparedResult(EvaluatorState& ev, const PreparedExpression& ex
   ev.failed = false;
 }
 
-// The variable-with-constant shape (`x > 1000`), small enough to run where it is
-// needed without a call: true with the result, and the evaluator's state left as
-// after a general run, when the expression has that shape and its variable is an
-// integer with an element; false, with nothing changed, otherwise.
+// The value of an expression of the variable-with-constant shape (`x > 1000`)
+// when its variable is an integer with an element and the evaluator is in
+// neither load nor reference mode; false, with nothing changed, otherwise. The
+// evaluator's state is left to the caller.
+inline bool pairValue(const EvaluatorState& ev, const std::vector<ScriptVariable>& variables,
+                      const PreparedExpression& expression, int64_t& result) {
+  if (expression.pairVariable == 0 || ev.loadMode || ev.referenceOnly) return false;
+  const ScriptVariable* variable = variables.data() + expression.pairVariable;
+  if (variable >= variables.data() + variables.size()) return false;
+  if (variable->type != kVariableInteger || variable->elementCount <= 0) return false;
+  result = applyPreparedOperation(expression.pairOp, variable->integers[0], expression.pairConstant);
+  return true;
+}
+
+// pairValue, with the evaluator's state left as after a general run.
 inline bool runPreparedPair(EvaluatorState& ev, const std::vector<ScriptVariable>& variables,
                             const PreparedExpression& expression, int64_t& result) {
-  if (expression.pairVariable == 0 || ev.loadMode || ev.referenceOnly) return false;
-  if (expression.pairVariable >= variables.size()) return false;
-  const ScriptVariable& variable = variables[expression.pairVariable];
-  if (variable.type != kVariableInteger || variable.elementCount <= 0) return false;
-  result = applyPreparedOperation(expression.pairOp, variable.integers[0], expression.pairConstant);
+  if (!pairValue(ev, variables, expression, result)) return false;
   leavePreparedResult(ev, expression, result);
   return true;
 }
