@@ -222,7 +222,10 @@ int ifOnPreparedCondition(Runtime& rt) {
   if (task.ifDepth >= kMaxNesting) return tooDeep(rt, kCommandIf);
   const InstanceOperands& operands = task.body.instanceOperands[current];
   int64_t value = 0;
-  if (!preparedValue<kShape>(rt, *operands.expression, value)) value = evaluateRecord(rt, task, current, 1);
+  if (!preparedValue<kShape>(rt, *operands.expression, value)) {
+    if constexpr (kShape != PreparedShape::Steps) return ifOnPreparedCondition<PreparedShape::Steps>(rt);
+    value = evaluateRecord(rt, task, current, 1);
+  }
   enterIfBlock(rt, task, current, {operands.next, operands.end, operands.endIsIfEnd}, value != 0);
   return 0;
 }

@@ -222,6 +222,7 @@ int letIntoIntegerScalar(Runtime& rt) {
     }
     return 0;
   }
+  if constexpr (kShape != PreparedShape::Steps) return letIntoIntegerScalar<PreparedShape::Steps>(rt);
   return commandLet(rt);
 }
 

@@ -24,47 +24,68 @@ bool readPreparedNumber(Runtime& rt, uint32_t number, int64_t element, PreparedS
 // evaluator's state to the caller.
 bool runPreparedSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result, int64_t& lastElement);
 
-// A scalar user variable as a number: an integer inline, anything else through
-// readPreparedNumber. `variables` is the variable table, which reading never
-// changes.
-inline bool readPreparedScalar(Runtime& rt, const ScriptVariable* variables, size_t variableCount, uint32_t number,
-                               int64_t& value) {
-  if (number < variableCount) {
-    const ScriptVariable& variable = variables[number];
-    if (variable.type == kVariableInteger && variable.elementCount > 0) {
-      value = variable.integers[0];
-      return true;
-    }
+// The variable table as the prepared runners see it: reading never changes it.
+struct PreparedVariables {
+  const ScriptVariable* first;
+  const ScriptVariable* last;
+
+  explicit PreparedVariables(const Runtime& rt)
+      : first(rt.script.variables.table.data()), last(first + rt.script.variables.table.size()) {}
+
+  // Variable `number`'s record when it is an integer, else null.
+  const ScriptVariable* integerRecord(uint32_t number) const {
+    const ScriptVariable* variable = first + number;
+    return variable < last && variable->type == kVariableInteger ? variable : nullptr;
   }
-  return readPreparedNumber(rt, number, 0, nullptr, value);
+
+  // The value of an integer scalar; false for any other variable.
+  bool integerScalar(uint32_t number, int64_t& value) const {
+    const ScriptVariable* variable = integerRecord(number);
+    if (!variable || variable->elementCount <= 0) return false;
+    value = variable->integers[0];
+    return true;
+  }
+};
+
+// A scalar user variable as a number: an integer inline, anything else through
+// readPreparedNumber.
+inline bool readPreparedScalar(Runtime& rt, const PreparedVariables& variables, uint32_t number, int64_t& value) {
+  if (variables.integerScalar(number, value)) return true;
+  int64_t read = 0;  // kept apart, so that `value` may stay in a register
+  if (!readPreparedNumber(rt, number, 0, nullptr, read)) return false;
+  value = read;
+  return true;
 }
 
 // The value a constant or a variable read pushes.
-inline bool readPreparedLeaf(Runtime& rt, const ScriptVariable* variables, size_t variableCount,
-                             const PreparedStep& step, int64_t& value) {
+inline bool readPreparedLeaf(Runtime& rt, const PreparedVariables& variables, const PreparedStep& step,
+                             int64_t& value) {
   switch (step.op) {
     case PreparedOp::Constant: value = step.value; return true;
-    case PreparedOp::ReadVariable: return readPreparedScalar(rt, variables, variableCount, step.number, value);
+    case PreparedOp::ReadVariable: return readPreparedScalar(rt, variables, step.number, value);
     case PreparedOp::ReadLoopCounter:
       // The counter lives in the running task; no call is needed to read it.
-      if (step.number < variableCount && variables[step.number].type == kVariableInteger) {
+      if (variables.integerRecord(step.number)) {
         value = innermostLoopCounterOf(rt.script.executor.currentTask);
         return true;
       }
       break;
     default: break;
   }
-  if (step.readSystem && step.number < variableCount && variables[step.number].type == kVariableInteger) {
-    value = step.readSystem(rt, 0);
-    return true;
+  int64_t read = 0;
+  if (step.readSystem && variables.integerRecord(step.number)) {
+    read = step.readSystem(rt, 0);
+  } else if (!readPreparedNumber(rt, step.number, 0, step.readSystem, read)) {
+    return false;
   }
-  return readPreparedNumber(rt, step.number, 0, step.readSystem, value);
+  value = read;
+  return true;
 }
 
 // Applies a negation, or an operation with its constant or variable operand, to
-// `value`.
-inline bool applyFoldedStep(Runtime& rt, const ScriptVariable* variables, size_t variableCount,
-                            const PreparedStep& step, int64_t& value) {
+// `value`; `readScalar(number, operand)` reads a variable operand.
+template <typename ReadScalar>
+inline bool applyFoldedStep(const PreparedStep& step, int64_t& value, ReadScalar readScalar) {
   int64_t operand = 0;
   switch (step.op) {
     case PreparedOp::Negate: value = wrapSubtract(0, value); return true;
@@ -80,16 +101,16 @@ inline bool applyFoldedStep(Runtime& rt, const ScriptVariable* variables, size_t
     case PreparedOp::LessEqualConstant: value = value <= step.value; return true;
     case PreparedOp::GreaterEqualConstant: value = value >= step.value; return true;
     case PreparedOp::AddVariable:
-      if (!readPreparedScalar(rt, variables, variableCount, step.number, operand)) return false;
+      if (!readScalar(step.number, operand)) return false;
       value = wrapAdd(value, operand);
       return true;
     case PreparedOp::SubtractVariable:
-      if (!readPreparedScalar(rt, variables, variableCount, step.number, operand)) return false;
+      if (!readScalar(step.number, operand)) return false;
       value = wrapSubtract(value, operand);
       return true;
     default:
       if (step.op >= PreparedOp::AddVariable) {
-        if (!readPreparedScalar(rt, variables, variableCount, step.number, operand)) return false;
+        if (!readScalar(step.number, operand)) return false;
       } else {
         operand = step.value;
       }
@@ -101,14 +122,46 @@ inline bool applyFoldedStep(Runtime& rt, const ScriptVariable* variables, size_t
 // Runs a chain; false when a variable cannot be read as a number. Leaves the
 // evaluator's state to the caller.
 inline bool runPreparedChain(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
-  const ScriptVariable* const variables = rt.script.variables.table.data();
-  const size_t variableCount = rt.script.variables.table.size();
+  const PreparedVariables variables(rt);
+  auto readScalar = [&](uint32_t number, int64_t& operand) {
+    return readPreparedScalar(rt, variables, number, operand);
+  };
   const PreparedStep* step = expression.steps;
   const PreparedStep* const end = step + expression.stepCount;
   int64_t value = 0;
-  if (!readPreparedLeaf(rt, variables, variableCount, *step, value)) return false;
+  if (!readPreparedLeaf(rt, variables, *step, value)) return false;
   while (++step != end) {
-    if (!applyFoldedStep(rt, variables, variableCount, *step, value)) return false;
+    if (!applyFoldedStep(*step, value, readScalar)) return false;
+  }
+  result = value;
+  return true;
+}
+
+// A chain whose variables are all integer scalars (and the loop counter), run
+// without a single call, so that a handler using it needs no registers saved.
+// False for anything else, with nothing changed; the caller then runs the full
+// prepared form.
+inline bool quickChainValue(const Runtime& rt, const PreparedExpression& expression, int64_t& result) {
+  const EvaluatorState& ev = rt.script.evaluator;
+  if (ev.loadMode || ev.referenceOnly) return false;
+  const PreparedVariables variables(rt);
+  auto readScalar = [&](uint32_t number, int64_t& operand) { return variables.integerScalar(number, operand); };
+  const PreparedStep* step = expression.steps;
+  const PreparedStep* const end = step + expression.stepCount;
+  int64_t value = 0;
+  switch (step->op) {
+    case PreparedOp::Constant: value = step->value; break;
+    case PreparedOp::ReadVariable:
+      if (!variables.integerScalar(step->number, value)) return false;
+      break;
+    case PreparedOp::ReadLoopCounter:
+      if (!variables.integerRecord(step->number)) return false;
+      value = innermostLoopCounterOf(rt.script.executor.currentTask);
+      break;
+    default: return false;
+  }
+  while (++step != end) {
+    if (!applyFoldedStep(*step, value, readScalar)) return false;
   }
   result = value;
   return true;
@@ -124,16 +177,17 @@ inline PreparedShape preparedShapeOf(const PreparedExpression& expression) {
 }
 
 // The value of a prepared expression of shape kShape, for a handler that uses it
-// at once: the pair and chain shapes run here and leave the evaluator's state
-// alone, since nothing reads it after such a handler. False when the prepared
-// form gave up; the caller then evaluates the general way.
+// at once. The pair and chain shapes take only their quick path, without a call,
+// and leave the evaluator's state alone, since nothing reads it after such a
+// handler; when they give up, the handler goes on with the Steps shape, which
+// runs the full prepared form. False when that gave up too; the caller then
+// evaluates the general way.
 template <PreparedShape kShape>
 inline bool preparedValue(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
-  EvaluatorState& ev = rt.script.evaluator;
   if constexpr (kShape == PreparedShape::Pair) {
-    return pairValue(ev, rt.script.variables.table, expression, result);
+    return pairValue(rt.script.evaluator, rt.script.variables.table, expression, result);
   } else if constexpr (kShape == PreparedShape::Chain) {
-    return !ev.loadMode && !ev.referenceOnly && runPreparedChain(rt, expression, result);
+    return quickChainValue(rt, expression, result);
   } else {
     return runPreparedExpression(rt, expression, result);
   }

@@ -292,9 +292,8 @@ bool readPreparedNumber(Runtime& rt, uint32_t number, int64_t element, PreparedS
 }
 
 bool runPreparedSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result, int64_t& lastElement) {
-  // Reading a variable never changes the table, so its size holds for the run.
-  const ScriptVariable* const variables = rt.script.variables.table.data();
-  const size_t variableCount = rt.script.variables.table.size();
+  const PreparedVariables variables(rt);
+  auto readScalar = [&](uint32_t number, int64_t& value) { return readPreparedScalar(rt, variables, number, value); };
   // The top entry lives in `top`; entry i below it in below[i + 1], so that a push
   // onto an empty stack may park the unused `top` in below[0].
   int64_t below[kPreparedStackSize + 1];
@@ -330,7 +329,7 @@ bool runPreparedSteps(Runtime& rt, const PreparedExpression& expression, int64_t
   goto* kStepCode[static_cast<size_t>(step->op)];
 
 leaf:
-  if (!readPreparedLeaf(rt, variables, variableCount, *step, operand)) return false;
+  if (!readPreparedLeaf(rt, variables, *step, operand)) return false;
   push(operand);
   TAMSEL_NEXT_STEP;
 placeholder:
@@ -341,7 +340,8 @@ readElement: {
   // general evaluator makes it); the element is sum s(j) * product of the later
   // sizes.
   const int count = static_cast<int>(step->value);
-  const ScriptVariable* variable = step->number < variableCount ? &variables[step->number] : nullptr;
+  const ScriptVariable* variable = variables.first + step->number;
+  if (variable >= variables.last) variable = nullptr;
   uint64_t index = 0;
   for (int j = 0; j < count; ++j) {
     const int entry = depth - count + j;
@@ -374,7 +374,7 @@ binary:
   top = applyPreparedOperation(step->op, operand, top);
   TAMSEL_NEXT_STEP;
 folded:
-  if (!applyFoldedStep(rt, variables, variableCount, *step, top)) return false;
+  if (!applyFoldedStep(*step, top, readScalar)) return false;
   TAMSEL_NEXT_STEP;
 #undef TAMSEL_NEXT_STEP
 
