@@ -213,21 +213,37 @@ void enterIfBlock(Runtime& rt, ScriptTask& task, int32_t current, const IfTarget
   if (!condition) task.pc = targets.next != 0 ? targets.next : targets.end;
 }
 
-// IF whose condition has a prepared form of shape kShape that its value type runs.
-template <PreparedShape kShape>
-int ifOnPreparedCondition(Runtime& rt) {
+// IF whose condition has a prepared form of shape kShape that its value type
+// runs; a comparison of a variable with a constant has its own, kPairOp. Never
+// inlined into one another: the quick shapes must not take on the registers the
+// full path saves.
+template <PreparedShape kShape, PreparedOp kPairOp = PreparedOp::Constant>
+[[gnu::noinline]] int ifOnPreparedCondition(Runtime& rt) {
   const ExecutorState& ex = rt.script.executor;
   ScriptTask& task = *ex.currentTask;
   const int32_t current = ex.currentCommand;
   if (task.ifDepth >= kMaxNesting) return tooDeep(rt, kCommandIf);
   const InstanceOperands& operands = task.body.instanceOperands[current];
   int64_t value = 0;
-  if (!preparedValue<kShape>(rt, *operands.expression, value)) {
+  if (!preparedValue<kShape, kPairOp>(rt, *operands.expression, value)) {
     if constexpr (kShape != PreparedShape::Steps) return ifOnPreparedCondition<PreparedShape::Steps>(rt);
     value = evaluateRecord(rt, task, current, 1);
   }
   enterIfBlock(rt, task, current, {operands.next, operands.end, operands.endIsIfEnd}, value != 0);
   return 0;
+}
+
+CommandHandler ifOnPair(PreparedOp op) {
+  constexpr PreparedShape kPair = PreparedShape::Pair;
+  switch (op) {
+    case PreparedOp::Equal: return ifOnPreparedCondition<kPair, PreparedOp::Equal>;
+    case PreparedOp::NotEqual: return ifOnPreparedCondition<kPair, PreparedOp::NotEqual>;
+    case PreparedOp::Less: return ifOnPreparedCondition<kPair, PreparedOp::Less>;
+    case PreparedOp::Greater: return ifOnPreparedCondition<kPair, PreparedOp::Greater>;
+    case PreparedOp::LessEqual: return ifOnPreparedCondition<kPair, PreparedOp::LessEqual>;
+    case PreparedOp::GreaterEqual: return ifOnPreparedCondition<kPair, PreparedOp::GreaterEqual>;
+    default: return ifOnPreparedCondition<kPair>;
+  }
 }
 
 }  // namespace
@@ -241,7 +257,7 @@ CommandHandler ifHandlerFor(const ScriptBody& body, int32_t index, InstanceOpera
   operands.end = targets.end;
   operands.endIsIfEnd = targets.endIsIfEnd;
   switch (preparedShapeOf(*condition)) {
-    case PreparedShape::Pair: return ifOnPreparedCondition<PreparedShape::Pair>;
+    case PreparedShape::Pair: return ifOnPair(condition->pairOp);
     case PreparedShape::Chain: return ifOnPreparedCondition<PreparedShape::Chain>;
     default: return ifOnPreparedCondition<PreparedShape::Steps>;
   }

@@ -203,8 +203,10 @@ bool letDescriptorIsRaw(const Runtime& rt, uint8_t descriptor) {
 // (readArguments would evaluate nothing) and distinct. The variable's type is
 // known only when the command runs; anything but an integer, and a value the
 // prepared form gives up on, goes the general way.
+// Never inlined into one another: the quick shapes must not take on the
+// registers the full path saves.
 template <PreparedShape kShape>
-int letIntoIntegerScalar(Runtime& rt) {
+[[gnu::noinline]] int letIntoIntegerScalar(Runtime& rt) {
   const ExecutorState& ex = rt.script.executor;
   const InstanceOperands& operands = ex.currentTask->body.instanceOperands[ex.currentCommand];
   auto& table = rt.script.variables.table;

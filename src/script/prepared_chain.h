@@ -82,8 +82,9 @@ inline bool readPreparedLeaf(Runtime& rt, const PreparedVariables& variables, co
   return true;
 }
 
-// Applies a negation, or an operation with its constant or variable operand, to
-// `value`; `readScalar(number, operand)` reads a variable operand.
+// Applies a chain's step after its leaf (a negation, or an operation with its
+// constant or variable operand) to `value`; `readScalar(number, operand)` reads a
+// variable operand.
 template <typename ReadScalar>
 inline bool applyFoldedStep(const PreparedStep& step, int64_t& value, ReadScalar readScalar) {
   int64_t operand = 0;
@@ -108,14 +109,36 @@ inline bool applyFoldedStep(const PreparedStep& step, int64_t& value, ReadScalar
       if (!readScalar(step.number, operand)) return false;
       value = wrapSubtract(value, operand);
       return true;
-    default:
-      if (step.op >= PreparedOp::AddVariable) {
-        if (!readScalar(step.number, operand)) return false;
-      } else {
-        operand = step.value;
-      }
+    case PreparedOp::MultiplyVariable:
+      if (!readScalar(step.number, operand)) return false;
+      value = wrapMultiply(value, operand);
+      return true;
+    case PreparedOp::LogicalAndConstant:
+    case PreparedOp::LogicalOrConstant:
+    case PreparedOp::BitAndConstant:
+    case PreparedOp::BitOrConstant:
+    case PreparedOp::BitXorConstant:
+      value = applyPreparedOperation(plainOperation(step.op), value, step.value);
+      return true;
+    case PreparedOp::DivideVariable:
+    case PreparedOp::RemainderVariable:
+    case PreparedOp::EqualVariable:
+    case PreparedOp::NotEqualVariable:
+    case PreparedOp::LessVariable:
+    case PreparedOp::GreaterVariable:
+    case PreparedOp::LessEqualVariable:
+    case PreparedOp::GreaterEqualVariable:
+    case PreparedOp::LogicalAndVariable:
+    case PreparedOp::LogicalOrVariable:
+    case PreparedOp::BitAndVariable:
+    case PreparedOp::BitOrVariable:
+    case PreparedOp::BitXorVariable:
+      if (!readScalar(step.number, operand)) return false;
       value = applyPreparedOperation(plainOperation(step.op), value, operand);
       return true;
+    default:
+      // A chain holds nothing else after its leaf.
+      __builtin_unreachable();
   }
 }
 
@@ -181,11 +204,13 @@ inline PreparedShape preparedShapeOf(const PreparedExpression& expression) {
 // and leave the evaluator's state alone, since nothing reads it after such a
 // handler; when they give up, the handler goes on with the Steps shape, which
 // runs the full prepared form. False when that gave up too; the caller then
-// evaluates the general way.
-template <PreparedShape kShape>
+// evaluates the general way. kPairOp is the pair's operation when the handler
+// was chosen for it, Constant when it is read from the expression.
+template <PreparedShape kShape, PreparedOp kPairOp = PreparedOp::Constant>
 inline bool preparedValue(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
   if constexpr (kShape == PreparedShape::Pair) {
-    return pairValue(rt.script.evaluator, rt.script.variables.table, expression, result);
+    const PreparedOp op = kPairOp == PreparedOp::Constant ? expression.pairOp : kPairOp;
+    return pairValue(rt.script.evaluator, rt.script.variables.table, expression, op, result);
   } else if constexpr (kShape == PreparedShape::Chain) {
     return quickChainValue(rt, expression, result);
   } else {

@@ -180,20 +180,22 @@ inline void leavePreparedResult(EvaluatorState& ev, const PreparedExpression& ex
 // when its variable is an integer with an element and the evaluator is in
 // neither load nor reference mode; false, with nothing changed, otherwise. The
 // evaluator's state is left to the caller.
+// `op` is the expression's pairOp; a caller that knows it when it is compiled
+// passes it as a constant and the choice of operation goes away.
 inline bool pairValue(const EvaluatorState& ev, const std::vector<ScriptVariable>& variables,
-                      const PreparedExpression& expression, int64_t& result) {
+                      const PreparedExpression& expression, PreparedOp op, int64_t& result) {
   if (expression.pairVariable == 0 || ev.loadMode || ev.referenceOnly) return false;
   const ScriptVariable* variable = variables.data() + expression.pairVariable;
   if (variable >= variables.data() + variables.size()) return false;
   if (variable->type != kVariableInteger || variable->elementCount <= 0) return false;
-  result = applyPreparedOperation(expression.pairOp, variable->integers[0], expression.pairConstant);
+  result = applyPreparedOperation(op, variable->integers[0], expression.pairConstant);
   return true;
 }
 
 // pairValue, with the evaluator's state left as after a general run.
 inline bool runPreparedPair(EvaluatorState& ev, const std::vector<ScriptVariable>& variables,
                             const PreparedExpression& expression, int64_t& result) {
-  if (!pairValue(ev, variables, expression, result)) return false;
+  if (!pairValue(ev, variables, expression, expression.pairOp, result)) return false;
   leavePreparedResult(ev, expression, result);
   return true;
 }
