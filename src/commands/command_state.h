@@ -16,6 +16,9 @@ struct CommandState {
   // Bit d set when descriptor d (< 64) of LET is raw in the command definitions;
   // set with the handler table.
   uint64_t letRawDescriptors = 0;
+  // False: every command of a body loaded from then on runs the handler of its
+  // id, none of the shorter ones chosen per command (the two must agree).
+  bool instanceHandlers = true;
 };
 
 }  // namespace tamsel

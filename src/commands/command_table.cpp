@@ -41,6 +41,7 @@ CommandHandler handlerFor(const Runtime& rt, int id) {
 CommandHandler instanceHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index,
                                   InstanceOperands& operands) {
   const CommandHandler general = handlerFor(rt, body.commandIds[index]);
+  if (!rt.commands.instanceHandlers) return general;
   CommandHandler special = nullptr;
   if (general == commandLet) {
     special = letHandlerFor(rt, body, index, operands);
