@@ -182,7 +182,7 @@ namespace {
 struct IfTargets {
   int32_t next = 0;
   int32_t end = 0;
-  bool endIsIfEnd = false;
+  bool closesAtIfEnd = false;  // no ELSEIF or ELSE, and an IFEND ends the block
 };
 
 IfTargets ifTargetsOf(const ScriptBody& body, int32_t index) {
@@ -190,7 +190,7 @@ IfTargets ifTargetsOf(const ScriptBody& body, int32_t index) {
   IfTargets targets;
   targets.next = static_cast<int32_t>(recordLength(records + kArgumentRecordSize));
   targets.end = static_cast<int32_t>(recordLength(records + 2 * kArgumentRecordSize));
-  targets.endIsIfEnd = body.commandIds[targets.end] == kCommandIfEnd;
+  targets.closesAtIfEnd = targets.next == 0 && body.commandIds[targets.end] == kCommandIfEnd;
   return targets;
 }
 
@@ -203,7 +203,7 @@ void enterIfBlock(Runtime& rt, ScriptTask& task, int32_t current, const IfTarget
   IfLevel& level = task.ifLevels[task.ifDepth + 1];
   level.start = current;
   level.savedLoopDepth = task.loopDepth;
-  if (!condition && targets.next == 0 && targets.endIsIfEnd && !rt.app.stop) {
+  if (!condition && targets.closesAtIfEnd && !rt.app.stop) {
     level.end = 0;
     task.pc = targets.end + 1;
     return;
@@ -229,7 +229,7 @@ template <PreparedShape kShape, PreparedOp kPairOp = PreparedOp::Constant>
     if constexpr (kShape != PreparedShape::Steps) return ifOnPreparedCondition<PreparedShape::Steps>(rt);
     value = evaluateRecord(rt, task, current, 1);
   }
-  enterIfBlock(rt, task, current, {operands.next, operands.end, operands.endIsIfEnd}, value != 0);
+  enterIfBlock(rt, task, current, {operands.next, operands.end, operands.closesAtIfEnd}, value != 0);
   return 0;
 }
 
@@ -255,7 +255,7 @@ CommandHandler ifHandlerFor(const ScriptBody& body, int32_t index, InstanceOpera
   operands.expression = condition;
   operands.next = targets.next;
   operands.end = targets.end;
-  operands.endIsIfEnd = targets.endIsIfEnd;
+  operands.closesAtIfEnd = targets.closesAtIfEnd;
   switch (preparedShapeOf(*condition)) {
     case PreparedShape::Pair: return ifOnPair(condition->pairOp);
     case PreparedShape::Chain: return ifOnPreparedCondition<PreparedShape::Chain>;

@@ -22,7 +22,7 @@ struct InstanceOperands {
   const PreparedExpression* expression = nullptr;  // LET: the value; IF: the condition
   uint32_t variable = 0;                           // LET: the scalar target
   uint8_t assignOperator = 0;                      // LET
-  bool endIsIfEnd = false;                         // IF: its block ends at an IFEND
+  bool closesAtIfEnd = false;                      // IF: no ELSEIF or ELSE, and an IFEND ends it
   int32_t next = 0;                                // IF: its ELSEIF or ELSE, 0 for none
   int32_t end = 0;                                 // IF: the end of its block
 };

@@ -78,10 +78,11 @@ void checkCorners(Runtime& rt) {
 }
 
 // Runs commands of the current task until a handler ends the turn or the program
-// must stop.
-void dispatch(Runtime& rt, ScriptTask& task) {
+// must stop. One loop for each debug mode keeps the corner check's test out of
+// the other.
+template <bool kDebug>
+void dispatchCommands(Runtime& rt, ScriptTask& task) {
   ExecutorState& ex = rt.script.executor;
-  const bool debug = rt.settings.debugMode;
   while (!rt.app.stop) {
     const int32_t index = task.pc;
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(task.body.commandCount)) {
@@ -93,10 +94,18 @@ void dispatch(Runtime& rt, ScriptTask& task) {
     task.pc = index + 1;
     const int side = rt.settings.keepRunningWhileInactive || !ex.paused ? 1 : 0;
     const int result = task.body.handlers[side][index](rt);
-    if (debug) checkCorners(rt);
+    if constexpr (kDebug) checkCorners(rt);
     if ((result & 0xFF) != 0) break;
   }
   ex.currentCommand = -1;
+}
+
+void dispatch(Runtime& rt, ScriptTask& task) {
+  if (rt.settings.debugMode) {
+    dispatchCommands<true>(rt, task);
+  } else {
+    dispatchCommands<false>(rt, task);
+  }
 }
 
 bool isAncestorOrSelf(const TreeNode* ancestor, const TreeNode* node) {

@@ -163,10 +163,9 @@ inline bool runPreparedChain(Runtime& rt, const PreparedExpression& expression, 
 // A chain whose variables are all integer scalars (and the loop counter), run
 // without a single call, so that a handler using it needs no registers saved.
 // False for anything else, with nothing changed; the caller then runs the full
-// prepared form.
+// prepared form. Only for handlers: a command never runs inside an evaluation, so
+// the evaluator is neither loading a body nor resolving a reference.
 inline bool quickChainValue(const Runtime& rt, const PreparedExpression& expression, int64_t& result) {
-  const EvaluatorState& ev = rt.script.evaluator;
-  if (ev.loadMode || ev.referenceOnly) return false;
   const PreparedVariables variables(rt);
   auto readScalar = [&](uint32_t number, int64_t& operand) { return variables.integerScalar(number, operand); };
   const PreparedStep* step = expression.steps;
@@ -200,17 +199,18 @@ inline PreparedShape preparedShapeOf(const PreparedExpression& expression) {
 }
 
 // The value of a prepared expression of shape kShape, for a handler that uses it
-// at once. The pair and chain shapes take only their quick path, without a call,
-// and leave the evaluator's state alone, since nothing reads it after such a
-// handler; when they give up, the handler goes on with the Steps shape, which
-// runs the full prepared form. False when that gave up too; the caller then
-// evaluates the general way. kPairOp is the pair's operation when the handler
-// was chosen for it, Constant when it is read from the expression.
+// at once. No command runs inside an evaluation, so the evaluator is in neither
+// load nor reference mode. The pair and chain shapes take only their quick path,
+// without a call, and leave the evaluator's state alone, since nothing reads it
+// after such a handler; when they give up, the handler goes on with the Steps
+// shape, which runs the full prepared form. False when that gave up too; the
+// caller then evaluates the general way. kPairOp is the pair's operation when
+// the handler was chosen for it, Constant when it is read from the expression.
 template <PreparedShape kShape, PreparedOp kPairOp = PreparedOp::Constant>
 inline bool preparedValue(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
   if constexpr (kShape == PreparedShape::Pair) {
     const PreparedOp op = kPairOp == PreparedOp::Constant ? expression.pairOp : kPairOp;
-    return pairValue(rt.script.evaluator, rt.script.variables.table, expression, op, result);
+    return pairValue(rt.script.variables.table, expression, op, result);
   } else if constexpr (kShape == PreparedShape::Chain) {
     return quickChainValue(rt, expression, result);
   } else {

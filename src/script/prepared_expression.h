@@ -177,14 +177,14 @@ inline void leavePreparedResult(EvaluatorState& ev, const PreparedExpression& ex
 }
 
 // The value of an expression of the variable-with-constant shape (`x > 1000`)
-// when its variable is an integer with an element and the evaluator is in
-// neither load nor reference mode; false, with nothing changed, otherwise. The
-// evaluator's state is left to the caller.
-// `op` is the expression's pairOp; a caller that knows it when it is compiled
-// passes it as a constant and the choice of operation goes away.
-inline bool pairValue(const EvaluatorState& ev, const std::vector<ScriptVariable>& variables,
-                      const PreparedExpression& expression, PreparedOp op, int64_t& result) {
-  if (expression.pairVariable == 0 || ev.loadMode || ev.referenceOnly) return false;
+// when its variable is an integer with an element; false, with nothing changed,
+// otherwise. The caller makes sure that the evaluator is in neither load nor
+// reference mode and leaves its state. `op` is the expression's pairOp; a caller
+// that knows it when it is compiled passes it as a constant and the choice of
+// operation goes away.
+inline bool pairValue(const std::vector<ScriptVariable>& variables, const PreparedExpression& expression,
+                      PreparedOp op, int64_t& result) {
+  if (expression.pairVariable == 0) return false;
   const ScriptVariable* variable = variables.data() + expression.pairVariable;
   if (variable >= variables.data() + variables.size()) return false;
   if (variable->type != kVariableInteger || variable->elementCount <= 0) return false;
@@ -195,7 +195,8 @@ inline bool pairValue(const EvaluatorState& ev, const std::vector<ScriptVariable
 // pairValue, with the evaluator's state left as after a general run.
 inline bool runPreparedPair(EvaluatorState& ev, const std::vector<ScriptVariable>& variables,
                             const PreparedExpression& expression, int64_t& result) {
-  if (!pairValue(ev, variables, expression, expression.pairOp, result)) return false;
+  if (ev.loadMode || ev.referenceOnly) return false;
+  if (!pairValue(variables, expression, expression.pairOp, result)) return false;
   leavePreparedResult(ev, expression, result);
   return true;
 }

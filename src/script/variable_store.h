@@ -47,6 +47,9 @@ struct ScriptVariable {
   std::vector<int64_t> integers;
   std::vector<double> reals;
   std::vector<std::string> strings;
+  // Rounds the record up to 128 bytes, so that finding record n in the table is
+  // a shift rather than a multiplication.
+  uint64_t unused = 0;
 };
 
 struct VariableStore {
