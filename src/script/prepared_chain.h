@@ -93,8 +93,8 @@ inline bool applyFoldedStep(const PreparedStep& step, int64_t& value, ReadScalar
     case PreparedOp::AddConstant: value = wrapAdd(value, step.value); return true;
     case PreparedOp::SubtractConstant: value = wrapSubtract(value, step.value); return true;
     case PreparedOp::MultiplyConstant: value = wrapMultiply(value, step.value); return true;
-    case PreparedOp::DivideConstant: value = divideOrZero(value, step.value); return true;
-    case PreparedOp::RemainderConstant: value = remainderOrZero(value, step.value); return true;
+    case PreparedOp::DivideConstant: value /= step.value; return true;  // never by 0 or -1
+    case PreparedOp::RemainderConstant: value %= step.value; return true;
     case PreparedOp::EqualConstant: value = value == step.value; return true;
     case PreparedOp::NotEqualConstant: value = value != step.value; return true;
     case PreparedOp::LessConstant: value = value < step.value; return true;

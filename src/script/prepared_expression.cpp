@@ -68,6 +68,16 @@ void foldLeaf(PreparedStep& operation, const PreparedStep& leaf) {
   if (leaf.op == PreparedOp::Constant) {
     operation.op = withConstantOperand(operation.op);
     operation.value = leaf.value;
+    // The divisors that need a rule of their own get the operation they amount to.
+    const bool dividing = operation.op == PreparedOp::DivideConstant || operation.op == PreparedOp::RemainderConstant;
+    if (dividing && (leaf.value == 0 || leaf.value == -1)) {
+      if (operation.op == PreparedOp::DivideConstant && leaf.value == -1) {
+        operation.op = PreparedOp::Negate;
+      } else {
+        operation.op = PreparedOp::MultiplyConstant;  // the result is 0
+        operation.value = 0;
+      }
+    }
   } else {
     operation.op = withVariableOperand(operation.op);
     operation.number = leaf.number;

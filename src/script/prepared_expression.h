@@ -52,7 +52,9 @@ enum class PreparedOp : uint8_t {
   BitAnd,
   BitOr,
   BitXor,
-  // The same binary operations with the constant right operand in `value`.
+  // The same binary operations with the constant right operand in `value`. A
+  // divisor is never 0 or -1: those are prepared as what they give, a
+  // multiplication by 0 or a negation.
   AddConstant,
   SubtractConstant,
   MultiplyConstant,
