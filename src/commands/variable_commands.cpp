@@ -205,24 +205,59 @@ bool letDescriptorIsRaw(const Runtime& rt, uint8_t descriptor) {
 // prepared form gives up on, goes the general way.
 // Never inlined into one another: the quick shapes must not take on the
 // registers the full path saves.
+// The assignment operator that `x = x op e` amounts to when the chain's last step
+// applies op with the target x, op being commutative; 0 for none.
+uint8_t compoundOperatorOf(PreparedOp lastStep) {
+  switch (lastStep) {
+    case PreparedOp::AddVariable: return 1;
+    case PreparedOp::MultiplyVariable: return 3;
+    case PreparedOp::BitAndVariable: return 6;
+    case PreparedOp::BitOrVariable: return 7;
+    case PreparedOp::BitXorVariable: return 8;
+    default: return 0;
+  }
+}
+
+// The steps and operator a chain assignment's quick path runs: `x = e + x` (the
+// form `x = x + e` is prepared in) as `x += e`, which saves reading x.
+void chooseChainAssignment(const PreparedExpression& value, InstanceOperands& operands) {
+  operands.chainSteps = value.steps;
+  operands.chainStepCount = value.stepCount;
+  operands.chainOperator = operands.assignOperator;
+  const PreparedStep& last = value.steps[value.stepCount - 1];
+  const uint8_t compound = compoundOperatorOf(last.op);
+  if (operands.assignOperator == 0 && value.stepCount >= 2 && compound != 0 && last.number == operands.variable) {
+    --operands.chainStepCount;
+    operands.chainOperator = compound;
+  }
+}
+
 template <PreparedShape kShape>
 [[gnu::noinline]] int letIntoIntegerScalar(Runtime& rt) {
   const ExecutorState& ex = rt.script.executor;
   const InstanceOperands& operands = ex.currentTask->body.instanceOperands[ex.currentCommand];
   auto& table = rt.script.variables.table;
   ScriptVariable* const variable = table.data() + operands.variable;
-  int64_t result = 0;
-  if (variable < table.data() + table.size() && variable->type == kVariableInteger &&
-      preparedValue<kShape>(rt, *operands.expression, result)) {
-    // An element outside the variable (it has none) changes nothing.
-    if (variable->elementCount <= 0) return 0;
-    if (operands.assignOperator == 0) {
-      variable->integers[0] = result;
-    } else if (operands.assignOperator < kAssignmentOperatorCount) {
-      // Operators 9..17 act on an integer variable as 0..8.
-      applyIntegerOperator(variable->integers[0], operands.assignOperator % kRealAssignmentBase, result);
+  if (variable < table.data() + table.size() && variable->type == kVariableInteger) {
+    int64_t result = 0;
+    uint8_t op = operands.assignOperator;
+    bool known = false;
+    if constexpr (kShape == PreparedShape::Chain) {
+      known = quickChainValue(rt, operands.chainSteps, operands.chainStepCount, result);
+      op = operands.chainOperator;
+    } else {
+      known = preparedValue<kShape>(rt, *operands.expression, result);
     }
-    return 0;
+    if (known) {
+      // An element outside the variable (it has none) changes nothing.
+      if (variable->elementCount <= 0) return 0;
+      if (op == 0) {
+        variable->integers[0] = result;
+      } else {
+        applyIntegerOperator(variable->integers[0], op, result);
+      }
+      return 0;
+    }
   }
   if constexpr (kShape != PreparedShape::Steps) return letIntoIntegerScalar<PreparedShape::Steps>(rt);
   return commandLet(rt);
@@ -248,10 +283,12 @@ CommandHandler letHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t 
   }
   operands.expression = value;
   operands.variable = target->onlyVariable;
-  operands.assignOperator = recordAssignOperator(targetRecord);
+  // Operators 9..17 act on an integer variable as 0..8; higher ones change nothing.
+  const uint8_t op = recordAssignOperator(targetRecord);
+  operands.assignOperator = op < kAssignmentOperatorCount ? op % kRealAssignmentBase : kAssignmentOperatorCount;
   switch (preparedShapeOf(*value)) {
     case PreparedShape::Pair: return letIntoIntegerScalar<PreparedShape::Pair>;
-    case PreparedShape::Chain: return letIntoIntegerScalar<PreparedShape::Chain>;
+    case PreparedShape::Chain: chooseChainAssignment(*value, operands); return letIntoIntegerScalar<PreparedShape::Chain>;
     default: return letIntoIntegerScalar<PreparedShape::Steps>;
   }
 }

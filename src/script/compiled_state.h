@@ -21,7 +21,12 @@ namespace tamsel {
 struct InstanceOperands {
   const PreparedExpression* expression = nullptr;  // LET: the value; IF: the condition
   uint32_t variable = 0;                           // LET: the scalar target
-  uint8_t assignOperator = 0;                      // LET
+  uint8_t assignOperator = 0;                      // LET: as applyIntegerOperator takes it
+  // LET of a chain: the steps its quick path runs and the operator it applies
+  // with their value. `x = x + e` runs as `x += e`, the chain without its last step.
+  const PreparedStep* chainSteps = nullptr;
+  uint16_t chainStepCount = 0;
+  uint8_t chainOperator = 0;
   bool closesAtIfEnd = false;                      // IF: no ELSEIF or ELSE, and an IFEND ends it
   int32_t next = 0;                                // IF: its ELSEIF or ELSE, 0 for none
   int32_t end = 0;                                 // IF: the end of its block

@@ -165,11 +165,11 @@ inline bool runPreparedChain(Runtime& rt, const PreparedExpression& expression, 
 // False for anything else, with nothing changed; the caller then runs the full
 // prepared form. Only for handlers: a command never runs inside an evaluation, so
 // the evaluator is neither loading a body nor resolving a reference.
-inline bool quickChainValue(const Runtime& rt, const PreparedExpression& expression, int64_t& result) {
+inline bool quickChainValue(const Runtime& rt, const PreparedStep* steps, uint16_t stepCount, int64_t& result) {
   const PreparedVariables variables(rt);
   auto readScalar = [&](uint32_t number, int64_t& operand) { return variables.integerScalar(number, operand); };
-  const PreparedStep* step = expression.steps;
-  const PreparedStep* const end = step + expression.stepCount;
+  const PreparedStep* step = steps;
+  const PreparedStep* const end = step + stepCount;
   int64_t value = 0;
   switch (step->op) {
     case PreparedOp::Constant: value = step->value; break;
@@ -212,7 +212,7 @@ inline bool preparedValue(Runtime& rt, const PreparedExpression& expression, int
     const PreparedOp op = kPairOp == PreparedOp::Constant ? expression.pairOp : kPairOp;
     return pairValue(rt.script.variables.table, expression, op, result);
   } else if constexpr (kShape == PreparedShape::Chain) {
-    return quickChainValue(rt, expression, result);
+    return quickChainValue(rt, expression.steps, expression.stepCount, result);
   } else {
     return runPreparedExpression(rt, expression, result);
   }
