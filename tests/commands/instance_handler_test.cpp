@@ -1,7 +1,8 @@
-// LET and IF get handlers chosen per command when their body loads. Every script
-// here runs twice, with those handlers and with each id's own handler only; the
-// two runs must leave the same variables, messages, exit state and control state
-// of the main task.
+// LET and IF get handlers chosen per command when their body loads, and most
+// expressions a prepared form. Every script here runs three ways: with those
+// handlers, with each id's own handler only, and with the general evaluator as
+// well; all must leave the same variables, messages, exit state and control
+// state of the main task.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -73,12 +74,20 @@ std::string describeVariable(uint32_t number, const ScriptVariable& v) {
   return out + "\n";
 }
 
+// How a run executes LET and IF.
+enum class Way {
+  Chosen,   // the handlers chosen per command, as games run
+  General,  // each id's own handler, with the prepared forms of the expressions
+  Plain,    // each id's own handler and the general evaluator only
+};
+
 // One run of an assembled game in a fresh headless runtime.
 class GameRun {
  public:
-  GameRun(const TempFolder& game, bool instanceHandlers, int frames) : rt_(headlessRuntime(game.path())) {
-    rt_->commands.instanceHandlers = instanceHandlers;  // before the first body loads
+  GameRun(const TempFolder& game, Way way, int frames) : rt_(headlessRuntime(game.path())) {
+    rt_->commands.instanceHandlers = way == Way::Chosen;  // before the first body loads
     started_ = startUp(*rt_) == 0;
+    if (started_ && way == Way::Plain) dropPreparedForms();
     running_ = started_;
     for (int i = 0; running_ && i < frames; ++i) running_ = runFrame(*rt_) == 0;
   }
@@ -136,12 +145,25 @@ class GameRun {
   int64_t integer(uint32_t number, int64_t element = 0) const { return readInteger(*rt_, number, element); }
 
  private:
+  // Script 0 goes on as a body that could not allocate its prepared forms:
+  // every expression is evaluated from its code.
+  void dropPreparedForms() {
+    auto& bodies = rt_->script.compiled.bodies;
+    ASSERT_FALSE(bodies.empty());
+    ASSERT_TRUE(bodies[0]);
+    bodies[0]->body.preparedExpressions = nullptr;
+    TreeNode* node = mainTaskNode(*rt_);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->payloadAs<ScriptTask>()->scriptNumber, 0);
+    node->payloadAs<ScriptTask>()->body.preparedExpressions = nullptr;
+  }
+
   std::unique_ptr<Runtime> rt_;
   bool started_ = false;
   bool running_ = false;
 };
 
-// Runs `script` (after the declarations) both ways and compares the outcomes.
+// Runs `script` (after the declarations) each way and compares the outcomes.
 // `check`, when given, sees the run with instance handlers; `specialised` says
 // whether at least one command of the script must have a handler of its own.
 void expectBothWaysAgree(const std::string& name, const std::string& script,
@@ -154,13 +176,15 @@ void expectBothWaysAgree(const std::string& name, const std::string& script,
       << (errors.empty() ? "" : errors[0]);
   for (const auto& file : files) game.write(file.name, file.bytes);
 
-  GameRun general(game, false, 3);
-  GameRun chosen(game, true, 3);
+  GameRun plain(game, Way::Plain, 3);
+  GameRun general(game, Way::General, 3);
+  GameRun chosen(game, Way::Chosen, 3);
   EXPECT_EQ(general.instanceHandlerCount(), 0);
   if (specialised) {
     EXPECT_GT(chosen.instanceHandlerCount(), 0);
   }
-  EXPECT_EQ(chosen.outcome(), general.outcome()) << script;
+  EXPECT_EQ(general.outcome(), plain.outcome()) << "prepared forms\n" << script;
+  EXPECT_EQ(chosen.outcome(), plain.outcome()) << "handlers chosen per command\n" << script;
   if (check) check(chosen);
 }
 
