@@ -427,14 +427,20 @@ LOOP 3
 LOOPEND
 )",
        {3}},
+      // The array element, assigned the general way, bounds the passes whatever
+      // the handlers do.
       {"IFREDO until the condition is false", R"(
 IF p1 < 5
+  a[0] += 1
   p1 += 1
-  IFREDO
+  IF a[0] < 20
+    IFREDO levels=2
+  IFEND
 IFEND
 TASKGET ifdepth result=p2
+p3 = a[0]
 )",
-       {5, 0}},
+       {5, 0, 10}},
       {"END inside IFs", R"(
 IF x == 7
   IF y == 5
