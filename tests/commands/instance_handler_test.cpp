@@ -166,7 +166,7 @@ class GameRun {
 // Runs `script` (after the declarations) each way and compares the outcomes.
 // `check`, when given, sees the run with instance handlers; `specialised` says
 // whether at least one command of the script must have a handler of its own.
-void expectBothWaysAgree(const std::string& name, const std::string& script,
+void expectAllWaysAgree(const std::string& name, const std::string& script,
                          const std::function<void(GameRun&)>& check = nullptr, bool specialised = true) {
   SCOPED_TRACE(name);
   TempFolder game;
@@ -195,7 +195,6 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
 // Every assignment operator, each into its own target, with one value expression.
@@ -221,7 +220,7 @@ TEST(InstanceHandlerTest, LetWithEveryOperatorAndValueShape) {
       "a[1] + y", "(y + 1) * (x - 2)", "x / (y + 3)", "x % (y * 2)", "x - (y * 2)", "a[y + 5] * x",
       "sys_lastkey + x", "sys_999 - 1000", "x + sys_999", "(x + (y * (x - (y + 1))))", "a[5] + 1", "a[-1] - 1",
   };
-  for (const char* value : values) expectBothWaysAgree(value, everyOperator(value));
+  for (const char* value : values) expectAllWaysAgree(value, everyOperator(value));
 }
 
 TEST(InstanceHandlerTest, LetComputesTheExpectedValues) {
@@ -248,13 +247,13 @@ TEST(InstanceHandlerTest, LetComputesTheExpectedValues) {
       {"v0 = a[1] + y", 1010, 2},
   };
   for (const Case& c : cases) {
-    expectBothWaysAgree(c.statement, std::string(c.statement) + "\n",
+    expectAllWaysAgree(c.statement, std::string(c.statement) + "\n",
                         [&](GameRun& run) { EXPECT_EQ(run.integer(c.variable), c.expected) << c.statement; });
   }
 }
 
 TEST(InstanceHandlerTest, LetReadingTheLoopCounter) {
-  expectBothWaysAgree("loop counter", R"(
+  expectAllWaysAgree("loop counter", R"(
 v0 = sys_loopcounter + 1
 LOOP 4
   v1 += sys_loopcounter * 10
@@ -298,7 +297,7 @@ TEST(InstanceHandlerTest, LetOnVariablesThatAreNotIntegerScalars) {
        "STRDEF variable=v1 value=\"ab\"\nv1 += 3\nv1 = x * 2\nv1 -= 1\n"},
       {"a scalar that became an array", "INTDEF variable=y[3] value=4\nv0 = y + 1\nv1 = 1 - y\ny += 2\n"},
   };
-  for (const Case& c : cases) expectBothWaysAgree(c.name, c.script, nullptr, false);
+  for (const Case& c : cases) expectAllWaysAgree(c.name, c.script, nullptr, false);
 }
 
 // Which comparisons of 7 with 6, 7 and 8 hold.
@@ -347,7 +346,7 @@ IF a[1] OP (x - 2) * 1
 IFEND
 )",
                                           "OP", c.op);
-    expectBothWaysAgree(c.op, script, [&](GameRun& run) {
+    expectAllWaysAgree(c.op, script, [&](GameRun& run) {
       EXPECT_EQ(run.integer(1020), c.holds(7, 6) ? 1 : 0);
       EXPECT_EQ(run.integer(1021), c.holds(7, 7) ? 1 : 2);
       EXPECT_EQ(run.integer(1022), c.holds(7, 8) ? 1 : c.holds(-3, -3) ? 2 : 3);
@@ -453,7 +452,7 @@ IFEND
        {0}},
   };
   for (const Case& c : cases) {
-    expectBothWaysAgree(c.name, c.script, [&](GameRun& run) {
+    expectAllWaysAgree(c.name, c.script, [&](GameRun& run) {
       for (size_t i = 0; i < c.expected.size(); ++i) {
         EXPECT_EQ(run.integer(static_cast<uint32_t>(1020 + i)), c.expected[i]) << "p" << i + 1;
       }
@@ -465,7 +464,7 @@ IFEND
 // level from what the last IF at that depth left: a false IF that skipped its
 // block closed its level as IFEND does.
 TEST(InstanceHandlerTest, FalseIfLeavesItsLevelClosed) {
-  expectBothWaysAgree("goto into a block", R"(
+  expectAllWaysAgree("goto into a block", R"(
 LOOP 1
   IF x == 7
     LOOPBREAK
@@ -503,7 +502,7 @@ TEST(InstanceHandlerTest, IfOnVariablesThatAreNotIntegerScalars) {
       {"a variable that became an array", "INTDEF variable=y[2] value=4\nIF y == 4\n  p1 = 1\nIFEND\n"},
       {"an element outside its array", "IF a[3] == 5\n  p1 = 1\nELSE\n  p1 = 2\nIFEND\n"},
   };
-  for (const Case& c : cases) expectBothWaysAgree(c.name, c.script, nullptr, false);
+  for (const Case& c : cases) expectAllWaysAgree(c.name, c.script, nullptr, false);
 }
 
 // The task's IF depth passes 63 inside a subroutine called 40 levels deep, so
@@ -529,7 +528,7 @@ TEST(InstanceHandlerTest, IfNestedTooDeep) {
       {"a general condition at the 64th level", "IF a[x - 6] > 0\nIFEND\np1 = 1\n", true},
   };
   for (const Case& c : cases) {
-    expectBothWaysAgree(c.name, caller + nested(23, c.innermost) + "RETURN\n", [&](GameRun& run) {
+    expectAllWaysAgree(c.name, caller + nested(23, c.innermost) + "RETURN\n", [&](GameRun& run) {
       EXPECT_EQ(run.integer(1020), c.tooDeep ? 0 : 1);
       EXPECT_EQ(run.integer(1021), c.tooDeep ? 0 : 1);
       EXPECT_EQ(run.runtime().app.stop, c.tooDeep);
