@@ -301,22 +301,23 @@ TEST(Tmasm, TheEngineLoadsAnAssembledGame) {
 
   const ScriptBody& main = *loadedScriptBody(*rt, 0);
   auto record = [&](int command, int position) { return main.argumentRecords[command] + (position - 1) * 12; };
-  // 0 score=5, 1 score+=, 2 names[1]=, 3 speed=, 4 board=, 5 IF, 6 WAIT, 7 ELSEIF, 8 WAIT, 9 ELSE, 10 LOOP,
-  // 11 IF, 12 IFEND, 13 LOOPEND, 14 IFEND, 15 LAYERDEF, 16 TEXT, 17 MSGEND, 18 GOSUB, 19 GOTO
-  EXPECT_EQ(7u, recordLength(record(5, 2)));   // a false IF tests the ELSEIF
-  EXPECT_EQ(14u, recordLength(record(5, 3)));  // and ends at its IFEND
-  EXPECT_EQ(10u, recordLength(record(7, 2)));  // a false ELSEIF goes past the ELSE
-  EXPECT_EQ(13u, recordLength(record(10, 2))); // the LOOP's LOOPEND
-  EXPECT_EQ(0u, recordLength(record(11, 2)));  // an IF without branches
-  EXPECT_EQ(12u, recordLength(record(11, 3)));
-  EXPECT_EQ(17u, recordLength(record(17, 1))); // MSGEND's mark: its own position
+  // 0 score=5, 1 score+=, 2 names[1]=, 3 speed=, 4 board=, 5 IF, 6 WAIT, 7 ELSE, 8 ELSEIF, 9 WAIT, 10 ELSE,
+  // 11 LOOP, 12 IF, 13 IFEND, 14 LOOPEND, 15 IFEND, 16 LAYERDEF, 17 TEXT, 18 MSGEND, 19 GOSUB, 20 GOTO
+  EXPECT_EQ(31, main.commandIds[7]);           // the taken branch leaves for the IFEND
+  EXPECT_EQ(8u, recordLength(record(5, 2)));   // a false IF tests the ELSEIF
+  EXPECT_EQ(15u, recordLength(record(5, 3)));  // and ends at its IFEND
+  EXPECT_EQ(11u, recordLength(record(8, 2)));  // a false ELSEIF goes past the ELSE
+  EXPECT_EQ(14u, recordLength(record(11, 2))); // the LOOP's LOOPEND
+  EXPECT_EQ(0u, recordLength(record(12, 2)));  // an IF without branches
+  EXPECT_EQ(13u, recordLength(record(12, 3)));
+  EXPECT_EQ(18u, recordLength(record(18, 1))); // MSGEND's mark: its own position
 
   // GOTO *DONE and GOSUB *SUB were resolved when the body loaded.
   const auto& labels = rt->script.compiled.labels;
   const int32_t done = findLabel(*rt, "DONE");
   const int32_t sub = findLabel(*rt, "SUB");
-  EXPECT_EQ(kResolvedLabelBase + static_cast<uint32_t>(done), recordLength(record(19, 1)));
-  EXPECT_EQ(sub, recordLabelIndex(record(18, 1)));
+  EXPECT_EQ(kResolvedLabelBase + static_cast<uint32_t>(done), recordLength(record(20, 1)));
+  EXPECT_EQ(sub, recordLabelIndex(record(19, 1)));
   EXPECT_EQ(1, labels[done].scriptNumber);
   EXPECT_EQ(2, labels[done].commandIndex);
   EXPECT_EQ(0, labels[findLabel(*rt, "SYSTEM_START")].commandIndex);

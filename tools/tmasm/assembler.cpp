@@ -884,7 +884,8 @@ void Assembler::compileScript(int index, ScriptBodyFile& body, std::vector<Label
         break;
       case kCommandElseIf:
       case kCommandElse: {
-        const char* what = command.id == kCommandElse ? "ELSE" : "ELSEIF";
+        const bool isElse = command.id == kCommandElse;  // `command` moves when an ELSE goes before it
+        const char* what = isElse ? "ELSE" : "ELSEIF";
         if (blocks.empty() || !blocks.back().isIf) {
           error(where, std::string(what) + " without an open IF" +
                            (blocks.empty() ? "" : " (the " + name(blocks.back()) + " of line " +
@@ -896,14 +897,25 @@ void Assembler::compileScript(int index, ScriptBodyFile& body, std::vector<Label
           error(where, std::string(what) + " after the ELSE of this IF");
           break;
         }
+        // ELSEIF only tests its condition; the branch before it must end with an
+        // ELSE that leaves for the IFEND, or a taken branch would go on to test
+        // (and maybe run) the next one. That ELSE comes first, on the same line.
+        size_t branch = here;
+        if (!isElse) {
+          CommandInstance leave;
+          leave.id = kCommandElse;
+          leave.line = command.line;
+          body.commands.insert(body.commands.begin() + static_cast<std::ptrdiff_t>(here), leave);
+          branch = here + 1;
+        }
         // A false test jumps to an ELSEIF itself (to test it) or past an ELSE.
         if (block.pendingRecord >= 0) {
           patch(block.pendingCommand, block.pendingRecord,
-                static_cast<uint32_t>(command.id == kCommandElse ? here + 1 : here));
+                static_cast<uint32_t>(isElse ? here + 1 : branch));
         }
-        block.pendingCommand = here;
-        block.pendingRecord = command.id == kCommandElse ? -1 : 1;
-        block.elseSeen = command.id == kCommandElse;
+        block.pendingCommand = branch;
+        block.pendingRecord = isElse ? -1 : 1;
+        block.elseSeen = isElse;
         break;
       }
       case kCommandIfEnd:

@@ -492,6 +492,16 @@ void Disassembler::printScript(uint32_t number, const ScriptBodyFile& body) {
   for (size_t i = 0; i < body.commands.size(); ++i) {
     labelsAt(i);
     const uint8_t id = body.commands[i].id;
+    // The ELSE that ends the branch before an ELSEIF is part of the ELSEIF line.
+    if (id == kCommandElse && i + 1 < body.commands.size() && body.commands[i + 1].id == kCommandElseIf &&
+        body.commands[i].arguments.empty() &&
+        !(next < labels.size() && static_cast<size_t>(labels[next]->commandIndex) == i + 1)) {
+      if (body.commands[i].line != body.commands[i + 1].line) {
+        note("script " + std::to_string(number) + " command " + std::to_string(i) +
+             ": the ELSE before an ELSEIF stands on line " + std::to_string(body.commands[i].line));
+      }
+      continue;
+    }
     const std::string line = printCommand(number, body.commands[i], i, body);
     const bool closes = id == kCommandIfEnd || id == kCommandLoopEnd;
     const bool branches = id == kCommandElseIf || id == kCommandElse;
