@@ -59,7 +59,7 @@ bool swappedOperation(PreparedOp op, PreparedOp& swapped) {
   }
 }
 
-bool isLeaf(const PreparedStep& step) {
+bool isFoldableLeaf(const PreparedStep& step) {
   return step.op == PreparedOp::Constant || step.op == PreparedOp::ReadVariable;
 }
 
@@ -95,7 +95,7 @@ void takeLeafOperand(std::vector<PreparedStep>& steps, size_t first, size_t left
                      bool leftMayMove, PreparedStep& operation) {
   const PreparedStep right = steps.back();
   const PreparedStep left = steps[first + leftStart];
-  const bool leftIsLeaf = leftMayMove && rightStart == leftStart + 1 && isLeaf(left);
+  const bool leftIsLeaf = leftMayMove && rightStart == leftStart + 1 && isFoldableLeaf(left);
   PreparedOp swapped = operation.op;
   const bool swappable = swappedOperation(operation.op, swapped);
   const bool negates = operation.op == PreparedOp::Subtract;
@@ -126,13 +126,13 @@ void takeLeafOperand(std::vector<PreparedStep>& steps, size_t first, size_t left
   }
 }
 
-bool isLeafRead(PreparedOp op) {
+bool isLeaf(PreparedOp op) {
   return op == PreparedOp::Constant || op == PreparedOp::ReadVariable || op == PreparedOp::ReadSystemVariable ||
          op == PreparedOp::ReadLoopCounter;
 }
 
 bool isChain(const PreparedStep* steps, uint16_t count) {
-  if (count == 0 || !isLeafRead(steps[0].op)) return false;
+  if (count == 0 || !isLeaf(steps[0].op)) return false;
   for (uint16_t i = 1; i < count; ++i) {
     if (steps[i].op != PreparedOp::Negate && steps[i].op < PreparedOp::AddConstant) return false;
   }
