@@ -237,8 +237,8 @@ template <PreparedShape kShape>
   const ExecutorState& ex = rt.script.executor;
   const InstanceOperands& operands = ex.currentTask->body.instanceOperands[ex.currentCommand];
   auto& table = rt.script.variables.table;
-  ScriptVariable* const variable = table.data() + operands.variable;
-  if (variable < table.data() + table.size() && variable->type == kVariableInteger) {
+  ScriptVariable* const variable = operands.variable < table.size() ? &table[operands.variable] : nullptr;
+  if (variable && variable->type == kVariableInteger) {
     int64_t result = 0;
     uint8_t op = operands.assignOperator;
     bool known = false;

@@ -27,15 +27,18 @@ bool runPreparedSteps(Runtime& rt, const PreparedExpression& expression, int64_t
 // The variable table as the prepared runners see it: reading never changes it.
 struct PreparedVariables {
   const ScriptVariable* first;
-  const ScriptVariable* last;
+  size_t count;
 
   explicit PreparedVariables(const Runtime& rt)
-      : first(rt.script.variables.table.data()), last(first + rt.script.variables.table.size()) {}
+      : first(rt.script.variables.table.data()), count(rt.script.variables.table.size()) {}
+
+  // Variable `number`'s record, or null beyond the table.
+  const ScriptVariable* record(uint32_t number) const { return number < count ? first + number : nullptr; }
 
   // Variable `number`'s record when it is an integer, else null.
   const ScriptVariable* integerRecord(uint32_t number) const {
-    const ScriptVariable* variable = first + number;
-    return variable < last && variable->type == kVariableInteger ? variable : nullptr;
+    const ScriptVariable* variable = record(number);
+    return variable && variable->type == kVariableInteger ? variable : nullptr;
   }
 
   // The value of an integer scalar; false for any other variable.

@@ -350,8 +350,7 @@ readElement: {
   // general evaluator makes it); the element is sum s(j) * product of the later
   // sizes.
   const int count = static_cast<int>(step->value);
-  const ScriptVariable* variable = variables.first + step->number;
-  if (variable >= variables.last) variable = nullptr;
+  const ScriptVariable* variable = variables.record(step->number);
   uint64_t index = 0;
   for (int j = 0; j < count; ++j) {
     const int entry = depth - count + j;

@@ -187,8 +187,8 @@ inline void leavePreparedResult(EvaluatorState& ev, const PreparedExpression& ex
 inline bool pairValue(const std::vector<ScriptVariable>& variables, const PreparedExpression& expression,
                       PreparedOp op, int64_t& result) {
   if (expression.pairVariable == 0) return false;
-  const ScriptVariable* variable = variables.data() + expression.pairVariable;
-  if (variable >= variables.data() + variables.size()) return false;
+  if (expression.pairVariable >= variables.size()) return false;
+  const ScriptVariable* variable = &variables[expression.pairVariable];
   if (variable->type != kVariableInteger || variable->elementCount <= 0) return false;
   result = applyPreparedOperation(op, variable->integers[0], expression.pairConstant);
   return true;
