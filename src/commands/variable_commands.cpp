@@ -237,7 +237,7 @@ template <PreparedShape kShape>
   const ExecutorState& ex = rt.script.executor;
   const InstanceOperands& operands = ex.currentTask->body.instanceOperands[ex.currentCommand];
   auto& table = rt.script.variables.table;
-  ScriptVariable* const variable = operands.variable < table.size() ? &table[operands.variable] : nullptr;
+  ScriptVariable* const variable = recordIn(table.data(), table.data() + table.size(), operands.variable);
   if (variable && variable->type == kVariableInteger) {
     int64_t result = 0;
     uint8_t op = operands.assignOperator;

@@ -27,13 +27,13 @@ bool runPreparedSteps(Runtime& rt, const PreparedExpression& expression, int64_t
 // The variable table as the prepared runners see it: reading never changes it.
 struct PreparedVariables {
   const ScriptVariable* first;
-  size_t count;
+  const ScriptVariable* end;
 
   explicit PreparedVariables(const Runtime& rt)
-      : first(rt.script.variables.table.data()), count(rt.script.variables.table.size()) {}
+      : first(rt.script.variables.table.data()), end(first + rt.script.variables.table.size()) {}
 
   // Variable `number`'s record, or null beyond the table.
-  const ScriptVariable* record(uint32_t number) const { return number < count ? first + number : nullptr; }
+  const ScriptVariable* record(uint32_t number) const { return recordIn(first, end, number); }
 
   // Variable `number`'s record when it is an integer, else null.
   const ScriptVariable* integerRecord(uint32_t number) const {

@@ -187,9 +187,9 @@ inline void leavePreparedResult(EvaluatorState& ev, const PreparedExpression& ex
 inline bool pairValue(const std::vector<ScriptVariable>& variables, const PreparedExpression& expression,
                       PreparedOp op, int64_t& result) {
   if (expression.pairVariable == 0) return false;
-  if (expression.pairVariable >= variables.size()) return false;
-  const ScriptVariable* variable = &variables[expression.pairVariable];
-  if (variable->type != kVariableInteger || variable->elementCount <= 0) return false;
+  const ScriptVariable* variable =
+      recordIn(variables.data(), variables.data() + variables.size(), expression.pairVariable);
+  if (!variable || variable->type != kVariableInteger || variable->elementCount <= 0) return false;
   result = applyPreparedOperation(op, variable->integers[0], expression.pairConstant);
   return true;
 }

@@ -69,6 +69,16 @@ struct VariableStore {
 int createVariableTable(Runtime& rt, uint64_t count);
 
 // The record of `number`, or null when the table has none.
+// Record `number` of a table, or null beyond it, for the hottest paths: the
+// record's address is formed as an integer and compared with the table's end,
+// which costs no more than a pointer comparison and is well defined for any
+// number.
+template <typename Record>
+inline Record* recordIn(Record* first, Record* end, uint32_t number) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(first) + uintptr_t{number} * sizeof(Record);
+  return address < reinterpret_cast<uintptr_t>(end) ? reinterpret_cast<Record*>(address) : nullptr;
+}
+
 ScriptVariable* findVariable(Runtime& rt, uint32_t number);
 const ScriptVariable* findVariable(const Runtime& rt, uint32_t number);
 
