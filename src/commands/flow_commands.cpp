@@ -227,7 +227,10 @@ template <PreparedShape kShape, PreparedOp kPairOp = PreparedOp::Constant>
   int64_t value = 0;
   if (!preparedValue<kShape, kPairOp>(rt, *operands.expression, value)) {
     if constexpr (kShape != PreparedShape::Steps) return ifOnPreparedCondition<PreparedShape::Steps>(rt);
-    value = evaluateRecord(rt, task, current, 1);
+    // The prepared form gave up: the general evaluator runs the code and reports.
+    const uint8_t* record = recordOf(task, current, 1);
+    value = evaluateInteger(rt, task.body.expressions + recordOffset(record), recordLength(record),
+                            recordValueType(record));
   }
   enterIfBlock(rt, task, current, {operands.next, operands.end, operands.closesAtIfEnd}, value != 0);
   return 0;

@@ -20,10 +20,6 @@ namespace tamsel {
 bool readPreparedNumber(Runtime& rt, uint32_t number, int64_t element, PreparedSystemRead readSystem,
                         int64_t& value);
 
-// Runs the steps of any prepared expression; false when it gave up. Leaves the
-// evaluator's state to the caller.
-bool runPreparedSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result, int64_t& lastElement);
-
 // The variable table as the prepared runners see it: reading never changes it.
 struct PreparedVariables {
   const ScriptVariable* first;
@@ -145,21 +141,13 @@ inline bool applyFoldedStep(const PreparedStep& step, int64_t& value, ReadScalar
   }
 }
 
-// Runs a chain; false when a variable cannot be read as a number. Leaves the
-// evaluator's state to the caller.
-inline bool runPreparedChain(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
-  const PreparedVariables variables(rt);
-  auto readScalar = [&](uint32_t number, int64_t& operand) {
-    return readPreparedScalar(rt, variables, number, operand);
-  };
-  const PreparedStep* step = expression.steps;
-  const PreparedStep* const end = step + expression.stepCount;
-  int64_t value = 0;
-  if (!readPreparedLeaf(rt, variables, *step, value)) return false;
-  while (++step != end) {
+// Applies a chain's steps after its leaf, [step, end), to `value`; false when a
+// variable operand cannot be read.
+template <typename ReadScalar>
+inline bool applyFoldedSteps(const PreparedStep* step, const PreparedStep* end, int64_t& value, ReadScalar readScalar) {
+  for (; step != end; ++step) {
     if (!applyFoldedStep(*step, value, readScalar)) return false;
   }
-  result = value;
   return true;
 }
 
@@ -171,23 +159,20 @@ inline bool runPreparedChain(Runtime& rt, const PreparedExpression& expression, 
 inline bool quickChainValue(const Runtime& rt, const PreparedStep* steps, uint16_t stepCount, int64_t& result) {
   const PreparedVariables variables(rt);
   auto readScalar = [&](uint32_t number, int64_t& operand) { return variables.integerScalar(number, operand); };
-  const PreparedStep* step = steps;
-  const PreparedStep* const end = step + stepCount;
+  const PreparedStep& leaf = steps[0];
   int64_t value = 0;
-  switch (step->op) {
-    case PreparedOp::Constant: value = step->value; break;
+  switch (leaf.op) {
+    case PreparedOp::Constant: value = leaf.value; break;
     case PreparedOp::ReadVariable:
-      if (!variables.integerScalar(step->number, value)) return false;
+      if (!variables.integerScalar(leaf.number, value)) return false;
       break;
     case PreparedOp::ReadLoopCounter:
-      if (!variables.integerRecord(step->number)) return false;
+      if (!variables.integerRecord(leaf.number)) return false;
       value = innermostLoopCounterOf(rt.script.executor.currentTask);
       break;
     default: return false;
   }
-  while (++step != end) {
-    if (!applyFoldedStep(*step, value, readScalar)) return false;
-  }
+  if (!applyFoldedSteps(steps + 1, steps + stepCount, value, readScalar)) return false;
   result = value;
   return true;
 }

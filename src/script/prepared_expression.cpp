@@ -301,6 +301,24 @@ bool readPreparedNumber(Runtime& rt, uint32_t number, int64_t element, PreparedS
   }
 }
 
+namespace {
+
+// Runs a chain in full, reading any variable as the general evaluator would.
+bool runPreparedChain(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
+  const PreparedVariables variables(rt);
+  auto readScalar = [&](uint32_t number, int64_t& operand) {
+    return readPreparedScalar(rt, variables, number, operand);
+  };
+  int64_t value = 0;
+  if (!readPreparedLeaf(rt, variables, expression.steps[0], value)) return false;
+  if (!applyFoldedSteps(expression.steps + 1, expression.steps + expression.stepCount, value, readScalar)) {
+    return false;
+  }
+  result = value;
+  return true;
+}
+
+// Runs the steps of any prepared expression; false when it gave up.
 bool runPreparedSteps(Runtime& rt, const PreparedExpression& expression, int64_t& result, int64_t& lastElement) {
   const PreparedVariables variables(rt);
   auto readScalar = [&](uint32_t number, int64_t& value) { return readPreparedScalar(rt, variables, number, value); };
@@ -391,6 +409,8 @@ done:
   result = depth == 0 ? 0 : depth == 1 ? top : below[1];
   return true;
 }
+
+}  // namespace
 
 bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
   EvaluatorState& ev = rt.script.evaluator;
