@@ -196,15 +196,6 @@ bool letDescriptorIsRaw(const Runtime& rt, uint8_t descriptor) {
   return descriptor < 64 && (rt.commands.letRawDescriptors >> descriptor & 1) != 0;
 }
 
-// The most common assignment, an integer expression into a scalar integer
-// variable, straight from the prepared forms of the two records. It does what
-// commandLet does, without decoding the argument table: the target is a plain
-// read (evaluating it has no effect), the command's two descriptors are raw
-// (readArguments would evaluate nothing) and distinct. The variable's type is
-// known only when the command runs; anything but an integer, and a value the
-// prepared form gives up on, goes the general way.
-// Never inlined into one another: the quick shapes must not take on the
-// registers the full path saves.
 // The assignment operator that `x = x op e` amounts to when the chain's last step
 // applies op with the target x, op being commutative; 0 for none.
 uint8_t compoundOperatorOf(PreparedOp lastStep) {
@@ -232,6 +223,15 @@ void chooseChainAssignment(const PreparedExpression& value, InstanceOperands& op
   }
 }
 
+// The most common assignment, an integer expression into a scalar integer
+// variable, straight from the prepared forms of the two records. It does what
+// commandLet does, without decoding the argument table: the target is a plain
+// read (evaluating it has no effect), the command's two descriptors are raw
+// (readArguments would evaluate nothing) and distinct. The variable's type is
+// known only when the command runs; anything but an integer, and a value the
+// prepared form gives up on, goes the general way.
+// Never inlined into one another: the quick shapes must not take on the
+// registers the full path saves.
 template <PreparedShape kShape>
 [[gnu::noinline]] int letIntoIntegerScalar(Runtime& rt) {
   const ExecutorState& ex = rt.script.executor;

@@ -8,8 +8,8 @@
 #include "app/runtime.h"
 #include "resource/error_report.h"
 #include "script/evaluator_arithmetic.h"
-#include "script/expression_operands.h"
 #include "script/evaluator_text.h"
+#include "script/expression_operands.h"
 #include "script/system_variables.h"
 #include "script/variable_store.h"
 #include "shared/sjis.h"
@@ -130,7 +130,6 @@ void setNumber(EvaluatorState& ev, uint16_t entry, bool truth) {
 }
 
 // --- numbers ---------------------------------------------------------------------
-
 
 template <typename IntegerOp, typename RealOp>
 bool numericBinary(Runtime& rt, EvaluatorState& ev, IntegerOp integerOp, RealOp realOp) {
