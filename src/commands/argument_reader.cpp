@@ -107,11 +107,9 @@ char* textBuffer(Runtime& rt, ArgumentPosition& position) {
 
 const uint8_t* codeOf(const Runtime&, const ArgumentPosition& position) { return position.code; }
 
-}  // namespace
+enum class ReadMode { Evaluate, EvaluateTextAsString, RecordsOnly };
 
-int readArguments(Runtime& rt, int id) { return readArgumentsForcingText(rt, id, false); }
-
-int readArgumentsForcingText(Runtime& rt, int id, bool textAsString) {
+int decodeArguments(Runtime& rt, int id, ReadMode mode) {
   ArgumentTable& table = rt.commands.arguments;
   // Only the previous command's descriptors are marked: clearing those is cheaper
   // than clearing all 256 on every command.
@@ -143,7 +141,9 @@ int readArgumentsForcingText(Runtime& rt, int id, bool textAsString) {
         definition && position.descriptor < definition->arguments.size() ? &definition->arguments[position.descriptor]
                                                                           : nullptr;
     position.kind = descriptor ? descriptor->kind : static_cast<uint8_t>(kArgumentUnread);
-    if (!descriptor) continue;
+    position.reference = VariableRef{};
+    position.referencePending = mode == ReadMode::RecordsOnly || position.kind == kArgumentRaw;
+    if (!descriptor || mode == ReadMode::RecordsOnly) continue;
     switch (descriptor->kind) {
       case kArgumentNumeric:
         position.integer = evaluateInteger(rt, position.prepared, code, position.length, position.valueType);
@@ -152,7 +152,8 @@ int readArgumentsForcingText(Runtime& rt, int id, bool textAsString) {
       case kArgumentString: {
         char* buffer = textBuffer(rt, position);
         if (!buffer) return -1;
-        const uint8_t valueType = textAsString ? static_cast<uint8_t>(kValueString) : position.valueType;
+        const uint8_t valueType =
+            mode == ReadMode::EvaluateTextAsString ? static_cast<uint8_t>(kValueString) : position.valueType;
         position.textLength = static_cast<uint32_t>(evaluateString(rt, buffer, code, position.length, valueType));
         position.reference = lastReference(rt);
         break;
@@ -171,6 +172,16 @@ int readArgumentsForcingText(Runtime& rt, int id, bool textAsString) {
   }
   return 0;
 }
+
+}  // namespace
+
+int readArguments(Runtime& rt, int id) { return decodeArguments(rt, id, ReadMode::Evaluate); }
+
+int readArgumentsForcingText(Runtime& rt, int id, bool textAsString) {
+  return decodeArguments(rt, id, textAsString ? ReadMode::EvaluateTextAsString : ReadMode::Evaluate);
+}
+
+int readArgumentRecords(Runtime& rt, int id) { return decodeArguments(rt, id, ReadMode::RecordsOnly); }
 
 const ArgumentPosition* argumentAt(const Runtime& rt, int descriptor) {
   if (descriptor < 0 || descriptor >= kDescriptorSlots) return nullptr;
@@ -194,9 +205,17 @@ std::string_view argumentText(const Runtime& rt, int descriptor) {
   return std::string_view(position->text.get(), position->textLength);
 }
 
-VariableRef argumentReference(const Runtime& rt, int descriptor) {
-  const ArgumentPosition* position = argumentAt(rt, descriptor);
-  return position ? position->reference : VariableRef{};
+VariableRef argumentReference(Runtime& rt, int descriptor) {
+  ArgumentPosition* position = argumentAt(rt, descriptor);
+  if (!position) return {};
+  if (position->referencePending) {
+    position->referencePending = false;
+    const uint8_t* code = codeOf(rt, *position);
+    if (code && evaluateTargetReference(rt, code, position->length) == 0) {
+      position->reference = lastReference(rt);
+    }
+  }
+  return position->reference;
 }
 
 uint8_t argumentOperator(const Runtime& rt, int descriptor) {
@@ -210,6 +229,7 @@ int64_t evaluateArgumentInteger(Runtime& rt, int descriptor) {
   if (!code) return 0;
   const int64_t value = evaluateInteger(rt, position->prepared, code, position->length, position->valueType);
   position->reference = lastReference(rt);
+  position->referencePending = false;
   return value;
 }
 
@@ -219,6 +239,7 @@ double evaluateArgumentReal(Runtime& rt, int descriptor) {
   if (!code) return 0.0;
   const double value = evaluateReal(rt, position->prepared, code, position->length, position->valueType);
   position->reference = lastReference(rt);
+  position->referencePending = false;
   return value;
 }
 
@@ -230,6 +251,7 @@ std::string_view evaluateArgumentText(Runtime& rt, int descriptor) {
   if (!buffer) return {};
   position->textLength = static_cast<uint32_t>(evaluateString(rt, buffer, code, position->length, position->valueType));
   position->reference = lastReference(rt);
+  position->referencePending = false;
   return std::string_view(buffer, position->textLength);
 }
 
@@ -239,6 +261,7 @@ int evaluateArgumentReference(Runtime& rt, int descriptor, int64_t* subscripts, 
   if (!code) return -1;
   const int result = evaluateReference(rt, code, position->length, subscripts, capacity);
   position->reference = lastReference(rt);
+  position->referencePending = false;
   return result;
 }
 

@@ -8,7 +8,8 @@
 // descriptor's ArgumentKind into the one shared ArgumentTable:
 //   numeric  evaluated to a signed 64-bit integer (reals truncate toward zero)
 //   string   evaluated to a text in the position's 4096-byte buffer
-//   raw      not evaluated: the handler evaluates the code itself when it wants
+//   raw      not evaluated: the handler evaluates the code itself when it wants;
+//            its variable reference is resolved when first asked for
 //   other    nothing
 // and tests every numeric value against its descriptor's RangeCheckCode. An
 // absent descriptor keeps no value: handlers test presence first.
@@ -52,6 +53,7 @@ struct ArgumentPosition {
   std::unique_ptr<char[]> text; // 4096 bytes, allocated on the first string here
   uint32_t textLength = 0;
   VariableRef reference;        // the last variable the expression referred to
+  bool referencePending = false; // raw: `reference` is resolved on the first request
 };
 
 struct ArgumentTable {
@@ -69,6 +71,10 @@ int readArguments(Runtime& rt, int id);
 // type 3) whatever its record's value type byte says (GOSUB keeps a label index
 // in that byte).
 int readArgumentsForcingText(Runtime& rt, int id, bool textAsString);
+// Decodes the records only, evaluating nothing whatever the descriptors' kinds, as
+// if all were raw: for handlers that evaluate every argument their own way (the
+// variable definitions, whose variable must not be read before it is defined).
+int readArgumentRecords(Runtime& rt, int id);
 
 // The descriptor, or null when it is absent from the running command.
 const ArgumentPosition* argumentAt(const Runtime& rt, int descriptor);
@@ -79,8 +85,12 @@ inline bool hasArgument(const Runtime& rt, int descriptor) { return argumentAt(r
 int64_t argumentInteger(const Runtime& rt, int descriptor, int64_t fallback = 0);
 // Text of a string argument; "" when absent.
 std::string_view argumentText(const Runtime& rt, int descriptor);
-// The variable element a result goes to (out-parameters); a zero reference when absent.
-VariableRef argumentReference(const Runtime& rt, int descriptor);
+// The variable element a result goes to (out-parameters); a zero reference when
+// absent. Numeric and string arguments have it from their evaluation; a raw one is
+// evaluated for it, once, in reference-only mode (evaluateTargetReference): the
+// element it names, its value not read. After a failed resolution the program is
+// stopping and the reference is a zero one.
+VariableRef argumentReference(Runtime& rt, int descriptor);
 uint8_t argumentOperator(const Runtime& rt, int descriptor);
 
 // --- evaluation on demand -------------------------------------------------------

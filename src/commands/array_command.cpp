@@ -18,16 +18,9 @@ int commandArrayOp(Runtime& rt) {
     args.present[d] = true;
     args.values[d] = position->integer;
   }
-  // Source and destination are variable elements: their code is evaluated for the
-  // element it names, whatever the variable holds.
-  if (args.present[0]) {
-    evaluateArgumentInteger(rt, 0);
-    args.source = argumentReference(rt, 0);
-  }
-  if (args.present[1]) {
-    evaluateArgumentInteger(rt, 1);
-    args.destination = argumentReference(rt, 1);
-  }
+  // Source and destination are variable elements, whatever the variables hold.
+  if (args.present[0]) args.source = argumentReference(rt, 0);
+  if (args.present[1]) args.destination = argumentReference(rt, 1);
   if (rt.app.stop) return -1;
   args.resizeOperator = argumentOperator(rt, 13);
   return arrayOperation(rt, args) == 0 && !rt.app.stop ? 0 : -1;

@@ -32,6 +32,7 @@ int commandCsvRead(Runtime& rt) {
   if (!hasArgument(rt, 2)) return 0;
   const int64_t wantedLine = argumentInteger(rt, 1, 0);
   const uint32_t target = argumentReference(rt, 2).number;
+  if (rt.app.stop) return -1;
   FileImage file;
   if (!loadDataFile(rt, file)) return -1;
   file.data.push_back('\r');

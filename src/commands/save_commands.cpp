@@ -27,7 +27,7 @@ int readSaveArguments(Runtime& rt, int id, SaveArguments& out) {
   if (const ArgumentPosition* block = argumentAt(rt, 1)) out.block = block->integer;
   out.variable = argumentReference(rt, 2);
   if (hasArgument(rt, 3)) out.layerPath = argumentText(rt, 3);
-  return 0;
+  return rt.app.stop ? -1 : 0;
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ VariableRef evaluateForReference(Runtime& rt, int descriptor) {
 // --- definitions ------------------------------------------------------------------
 
 int defineVariable(Runtime& rt, int id, uint8_t type) {
-  if (readArguments(rt, id) != 0) return -1;
+  if (readArgumentRecords(rt, id) != 0) return -1;
   const int variableArgument = descriptorAtPosition(rt, 1);
   if (variableArgument < 0) return 0;
   int64_t sizes[kMaxDimensionCount] = {};

@@ -330,6 +330,21 @@ bool opArrayStart(Runtime& rt, EvaluatorState& ev, const uint8_t* operand, uint3
   return true;
 }
 
+// The element index of variable `number` that the subscripts on the stack at
+// first .. end - 1 name. Subscript j must lie in 0 .. d(j) - 1 (one unsigned
+// comparison); the index is sum s(j) * product of the later sizes.
+bool elementIndex(Runtime& rt, EvaluatorState& ev, uint32_t number, uint16_t first, uint16_t end, uint64_t& index) {
+  const ScriptVariable* variable = findVariable(rt, number);
+  index = 0;
+  for (uint16_t entry = first, j = 0; entry < end; ++entry, ++j) {
+    const int64_t size = (variable && j < kMaxDimensionCount) ? variable->dimensions[j] : 0;
+    const uint64_t subscript = static_cast<uint64_t>(ev.integers[entry]);
+    if (subscript > static_cast<uint64_t>(size - 1)) return fail(rt, ev, kSubscriptRangeCode);
+    index = index * static_cast<uint64_t>(size) + subscript;
+  }
+  return true;
+}
+
 bool opArrayEnd(Runtime& rt, EvaluatorState& ev, const uint8_t*, uint32_t) {
   if (ev.depth == 0) return malformed(rt, ev);
   const SubscriptLevel level = ev.levels[ev.depth - 1];
@@ -346,16 +361,8 @@ bool opArrayEnd(Runtime& rt, EvaluatorState& ev, const uint8_t*, uint32_t) {
     ev.subscriptCount = ev.top - first;
     return true;
   }
-  // Subscript j must lie in 0 .. d(j) - 1 (one unsigned comparison); the element
-  // index is sum s(j) * product of the later sizes.
-  const ScriptVariable* variable = findVariable(rt, level.number);
   uint64_t index = 0;
-  for (uint16_t entry = first, j = 0; entry < ev.top; ++entry, ++j) {
-    const int64_t size = (variable && j < kMaxDimensionCount) ? variable->dimensions[j] : 0;
-    const uint64_t subscript = static_cast<uint64_t>(ev.integers[entry]);
-    if (subscript > static_cast<uint64_t>(size - 1)) return fail(rt, ev, kSubscriptRangeCode);
-    index = index * static_cast<uint64_t>(size) + subscript;
-  }
+  if (!elementIndex(rt, ev, level.number, first, ev.top, index)) return false;
   ev.lastReference.element = static_cast<int64_t>(index);
   ev.top = level.start;
   return pushElement(rt, ev, level.number, static_cast<int64_t>(index));
@@ -652,6 +659,19 @@ int evaluateReference(Runtime& rt, const uint8_t* code, uint32_t length, int64_t
   if (!ok) return -1;
   for (int i = 0; i < ev.subscriptCount && i < capacity; ++i) subscripts[i] = ev.integers[ev.subscriptStart + i];
   return ev.subscriptCount;
+}
+
+int evaluateTargetReference(Runtime& rt, const uint8_t* code, uint32_t length) {
+  if (evaluateReference(rt, code, length, nullptr, 0) < 0) return -1;
+  EvaluatorState& ev = rt.script.evaluator;
+  VariableRef& target = ev.lastReference;
+  if (!checkExists(rt, ev, target.number)) return -1;
+  if (ev.subscriptCount == 0) return 0;
+  uint64_t index = 0;
+  const uint16_t first = ev.subscriptStart;
+  if (!elementIndex(rt, ev, target.number, first, static_cast<uint16_t>(first + ev.subscriptCount), index)) return -1;
+  target.element = static_cast<int64_t>(index);
+  return 0;
 }
 
 const VariableRef& lastReference(const Runtime& rt) { return rt.script.evaluator.lastReference; }

@@ -89,6 +89,13 @@ void setEvaluatorMode(Runtime& rt, bool run);
 // -1 after a failure.
 int evaluateReference(Runtime& rt, const uint8_t* code, uint32_t length, int64_t* subscripts, int capacity);
 
+// Reference-only evaluation for an out-parameter: resolves the variable element the
+// code names, into lastReference, without reading a value. A top-level element
+// reference gets its element index, its subscripts checked as a read checks them
+// (107010); a user variable without a record reports 108010. 0, or -1 after a
+// failure.
+int evaluateTargetReference(Runtime& rt, const uint8_t* code, uint32_t length);
+
 // The variable element designated by the last evaluation.
 const VariableRef& lastReference(const Runtime& rt);
 

@@ -5,6 +5,7 @@
 #include "app/frame.h"
 #include "app/lifecycle.h"
 #include "assembler.h"
+#include "script/compiled_files.h"
 #include "script/variable_store.h"
 
 namespace tamsel::test {
@@ -14,6 +15,19 @@ AssembledGame::AssembledGame(const std::string& source) {
   std::vector<std::string> errors;
   EXPECT_TRUE(tmasm::assemble({{"game.tms", source}}, files, errors)) << (errors.empty() ? "" : errors[0]);
   for (const auto& file : files) folder_.write(file.name, file.bytes);
+}
+
+void AssembledGame::setArgumentKind(int id, int descriptor, uint8_t kind) {
+  const std::string bytes = folder_.read("tmbin/tmc.tbn");
+  CommandDefinitionFile commands;
+  std::string problem;
+  ASSERT_TRUE(readCommandDefinitions(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), commands, problem))
+      << problem;
+  ASSERT_LT(static_cast<size_t>(id), commands.commands.size());
+  auto& arguments = commands.commands[static_cast<size_t>(id)].arguments;
+  ASSERT_LT(static_cast<size_t>(descriptor), arguments.size());
+  arguments[static_cast<size_t>(descriptor)].kind = kind;
+  folder_.write("tmbin/tmc.tbn", writeCommandDefinitions(commands));
 }
 
 bool AssembledGame::start() {

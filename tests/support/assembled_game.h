@@ -19,6 +19,10 @@ class AssembledGame {
   // written into folder() before start().
   explicit AssembledGame(const std::string& source);
 
+  // Gives descriptor `descriptor` of command `id` the ArgumentKind `kind` in the
+  // game's command definitions, as another compiler might declare it.
+  void setArgumentKind(int id, int descriptor, uint8_t kind);
+
   // Starts the runtime on the folder; false when start-up failed.
   bool start();
   // Runs up to `count` frames; false once the program stopped.
