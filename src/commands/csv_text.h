@@ -3,9 +3,10 @@
 //
 // Lines end at CR LF, a lone CR or a lone LF; the text after the last line end is
 // one more line, empty when the data ends with a line end. Fields are separated by
-// commas outside double quotes and outside single quotes (each quote character
-// toggles its own state and stays in the field's text); blanks and tabs before a
-// field are skipped. A line without such a comma is one field, so an empty line is
+// commas outside double quotes and outside single quotes. Each quote character
+// toggles its own state whatever the other's state is, and stays in the field's
+// text: in 'a"b',c",d the first comma is inside the still open double quote and
+// the second separates. Blanks and tabs before a field are skipped. A line without such a comma is one field, so an empty line is
 // one empty field. Both data-file commands see the same lines and fields.
 
 #include <cstddef>
@@ -35,8 +36,8 @@ void forEachCsvField(std::string_view line, FieldFunction&& field) {
     const bool end = i == line.size();
     if (!end) {
       const char c = line[i];
-      if (c == '"' && !inSingle) inDouble = !inDouble;
-      else if (c == '\'' && !inDouble) inSingle = !inSingle;
+      if (c == '"') inDouble = !inDouble;
+      if (c == '\'') inSingle = !inSingle;
       if (c != ',' || inDouble || inSingle) continue;
     }
     size_t first = start;

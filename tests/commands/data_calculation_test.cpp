@@ -29,7 +29,10 @@ std::vector<std::string_view> lines(std::string_view data) {
 
 TEST(CsvTextTest, QuotesKeepCommasAndStayInTheField) {
   EXPECT_EQ((std::vector<std::string>{"one", "\"a,b\"", "three"}), fields("one,\"a,b\",three"));
-  EXPECT_EQ((std::vector<std::string>{"'x,\"y'", "z"}), fields("'x,\"y',z"));
+  // Each quote character toggles its own state, whatever the other's state is.
+  EXPECT_EQ((std::vector<std::string>{"'a\"b',c\"", "d"}), fields("'a\"b',c\",d"));
+  EXPECT_EQ((std::vector<std::string>{"\"a'b\",c'", "d"}), fields("\"a'b\",c',d"));
+  EXPECT_EQ((std::vector<std::string>{"'x,\"y',z"}), fields("'x,\"y',z")) << "the double quote is still open";
   EXPECT_EQ((std::vector<std::string>{"a ", "b", ""}), fields("  a ,\t b,"));
   EXPECT_EQ((std::vector<std::string>{"no comma"}), fields("no comma"));
   EXPECT_EQ((std::vector<std::string>{""}), fields(""));
