@@ -8,7 +8,7 @@ namespace {
 constexpr std::array<bool, 256> buildLeadByteTable() {
   std::array<bool, 256> table{};
   for (int b = 0x81; b <= 0x9F; ++b) table[b] = true;
-  for (int b = 0xA1; b <= 0xFD; ++b) table[b] = true;
+  for (int b = 0xE0; b <= 0xFC; ++b) table[b] = true;
   return table;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Shift-JIS (code page 932) byte rules shared by every routine that walks game text.
+// One table decides lead bytes for the whole program: 0x81..0x9F and 0xE0..0xFC.
+// The half-width katakana 0xA1..0xDF are single-byte characters.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +10,7 @@
 
 namespace tamsel {
 
-// True for 0x81..0x9F and 0xA1..0xFD: the byte starts a two-byte character.
+// True for 0x81..0x9F and 0xE0..0xFC: the byte starts a two-byte character.
 bool isLeadByte(uint8_t byte);
 
 // Length in bytes of the character starting at text[index] (1 or 2; 1 at the end

@@ -60,22 +60,20 @@ constexpr std::array<HalfWidthEntry, 95 + 63> buildHalfWidthTable() {
 
 constexpr std::array<HalfWidthEntry, 95 + 63> kHalfWidth = buildHalfWidthTable();
 
-bool isCodePageLead(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-
 void appendCharacter(std::string& out, uint16_t character) {
   out.push_back(static_cast<char>(character >> 8));
   out.push_back(static_cast<char>(character & 0xFF));
 }
 
-// Copies `text`, changing ASCII letters with `ascii` and, when given, two-byte
-// characters with `wide`; `lead` decides which bytes start a two-byte character.
-template <typename Lead, typename Ascii, typename Wide>
-std::string mapCharacters(std::string_view text, Lead lead, Ascii ascii, Wide wide) {
+// Copies `text`, changing single bytes with `ascii` and two-byte characters with
+// `wide`.
+template <typename Ascii, typename Wide>
+std::string mapCharacters(std::string_view text, Ascii ascii, Wide wide) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const uint8_t byte = static_cast<uint8_t>(text[i]);
-    if (lead(byte) && i + 1 < text.size()) {
+    if (isLeadByte(byte) && i + 1 < text.size()) {
       appendCharacter(out, wide(static_cast<uint16_t>(byte << 8 | static_cast<uint8_t>(text[i + 1]))));
       ++i;
     } else {
@@ -150,9 +148,9 @@ std::string toHalfWidth(std::string_view text) {
   return out;
 }
 
-std::string toUpperAscii(std::string_view text) { return mapCharacters(text, isLeadByte, asciiUpper, sameCharacter); }
-std::string toLowerAscii(std::string_view text) { return mapCharacters(text, isLeadByte, asciiLower, sameCharacter); }
-std::string toUpperMultibyte(std::string_view text) { return mapCharacters(text, isCodePageLead, asciiUpper, wideUpper); }
-std::string toLowerMultibyte(std::string_view text) { return mapCharacters(text, isCodePageLead, asciiLower, wideLower); }
+std::string toUpperAscii(std::string_view text) { return mapCharacters(text, asciiUpper, sameCharacter); }
+std::string toLowerAscii(std::string_view text) { return mapCharacters(text, asciiLower, sameCharacter); }
+std::string toUpperMultibyte(std::string_view text) { return mapCharacters(text, asciiUpper, wideUpper); }
+std::string toLowerMultibyte(std::string_view text) { return mapCharacters(text, asciiLower, wideLower); }
 
 }  // namespace tamsel

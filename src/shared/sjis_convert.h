@@ -16,21 +16,19 @@ uint16_t fullWidthForm(uint8_t byte);
 // The single byte of a two-byte character that has one, or 0.
 uint8_t halfWidthForm(uint16_t character);
 
-// Each single byte with a two-byte form becomes that form; a byte the engine's
-// lead-byte rule marks is copied with the byte after it.
+// Each single byte with a two-byte form becomes that form; a lead byte is copied
+// with the byte after it.
 std::string toFullWidth(std::string_view text);
 
-// Each two-byte character (engine lead-byte rule) with a single-byte form becomes
-// that byte.
+// Each two-byte character with a single-byte form becomes that byte.
 std::string toHalfWidth(std::string_view text);
 
-// ASCII letters only; the byte after an engine lead byte is left alone.
+// ASCII letters only; the byte after a lead byte is left alone.
 std::string toUpperAscii(std::string_view text);
 std::string toLowerAscii(std::string_view text);
 
-// Code page 932's own multibyte rules (lead bytes 0x81..0x9F and 0xE0..0xFC): ASCII
-// letters and the full-width Latin letters (0x8260..0x8279 upper, 0x8281..0x829A
-// lower) change case.
+// ASCII letters and the full-width Latin letters (0x8260..0x8279 upper,
+// 0x8281..0x829A lower) change case.
 std::string toUpperMultibyte(std::string_view text);
 std::string toLowerMultibyte(std::string_view text);
 

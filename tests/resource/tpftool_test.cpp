@@ -82,12 +82,15 @@ TEST(PackTool, VerifyTellsRepairableFromBroken) {
 TEST(PackTool, ExtractKeepsNamesInsideTheDestination) {
   TempFolder work;
   work.write("data.tpf", makePack({source("..\\escaped.txt", "x"), source("inside\\ok.txt", "y"),
-                                   source("a\\\\b", "z")}));
+                                   source("a\\\\b", "z"), source(sjis("ｱ") + "/../x", "w")}));
   const auto result = runProgram("tpftool", {"extract", work.path() + "/data.tpf", work.path() + "/out"});
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_NE(result.standardError.find("entry 0 (..\\escaped.txt): the name would leave"), std::string::npos)
       << result.standardError;
   EXPECT_FALSE(std::filesystem::exists(work.path() + "/escaped.txt"));
+  // A half-width katakana takes no separator with it.
+  EXPECT_NE(result.standardError.find("entry 3 (ｱ/../x): the name would leave"), std::string::npos)
+      << result.standardError;
   EXPECT_EQ(work.read("out/inside/ok.txt"), "y");
 }
 

@@ -131,6 +131,8 @@ TEST_F(SaveDataTest, NameRules) {
       {"a\\b", 102150, ""},
       {"Slot.SD", 0, "Slot.SD"},
       {sjis("表"), 0, "表.sd"},  // its second byte is 0x5C, not a separator
+      {sjis("ｱ") + "/x", 102150, ""},  // a half-width katakana is one byte: the "/" separates
+      {sjis("ｱ") + "\\x", 102150, ""},
   };
   for (const Case& c : cases) {
     clearReports();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text_encoding.h"
+#include "shared/sjis.h"
 #include "support/test_support.h"
 
 namespace tamsel {
@@ -44,12 +45,19 @@ TEST(SjisConvert, WidthTablesMatchTheCodePage) {
   EXPECT_EQ(halfWidthForm(0x834B), 0);  // ガ has no single-byte form
 }
 
+TEST(SjisConvert, LeadBytesAreThoseOfTheCodePage) {
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(isLeadByte(static_cast<uint8_t>(b)), (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) << b;
+  }
+  EXPECT_EQ(foldAsciiLower("\xB1" "A\xE0" "A"), "\xB1" "a\xE0" "A");
+}
+
 TEST(SjisConvert, TextConversions) {
   struct Case {
     std::string (*convert)(std::string_view);
     std::string in, out;
   } cases[] = {
-      {toFullWidth, sjis("Ab1 ｱ漢"), sjis("Ａｂ１　ｱ漢")},  // ｱ is a lead byte here: copied with the next byte
+      {toFullWidth, sjis("Ab1 ｱ漢"), sjis("Ａｂ１　ア漢")},
       {toFullWidth, "a\x81", "\x82\x81\x81"},
       {toHalfWidth, sjis("Ａｂ１　アガ漢"), sjis("Ab1 ｱガ漢")},
       {toUpperAscii, sjis("abc表zａ"), sjis("ABC表Zａ")},  // 表 ends in 0x5C, not a letter anyway
@@ -57,7 +65,10 @@ TEST(SjisConvert, TextConversions) {
       {toLowerAscii, "\x82\x60Z", "\x82\x60z"},
       {toUpperMultibyte, sjis("abｚａ"), sjis("ABＺＡ")},
       {toLowerMultibyte, sjis("ABＺＡ"), sjis("abｚａ")},
-      {toUpperMultibyte, "\xB1" "a", "\xB1" "A"},  // half-width kana are single bytes in the code page
+      // Half-width katakana are single-byte characters for every conversion.
+      {toUpperMultibyte, "\xB1" "a", "\xB1" "A"},
+      {toUpperAscii, "\xB1" "a", "\xB1" "A"},
+      {toHalfWidth, "\xDF" "\x82\x60", "\xDF" "A"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.convert(c.in), c.out) << cp932ToUtf8(c.in);
 }

@@ -76,7 +76,9 @@ std::string safeRelativePath(const std::string& name) {
   std::string path;
   for (const std::string& part : parts) {
     if (part.empty() || part == "." || part == "..") return {};
-    path += (path.empty() ? "" : "/") + cp932ToUtf8(part);
+    const std::string converted = cp932ToUtf8(part);
+    if (converted.find('/') != std::string::npos) return {};
+    path += (path.empty() ? "" : "/") + converted;
   }
   return path;
 }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include "shared/sjis.h"
+
 namespace tamsel {
 namespace {
 
@@ -44,9 +46,8 @@ class Converter {
       if (utf8Input) {
         const unsigned char lead = static_cast<unsigned char>(*in);
         skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-      } else if (inLeft >= 2) {
-        const unsigned char lead = static_cast<unsigned char>(*in);
-        if ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) skip = 2;
+      } else if (inLeft >= 2 && isLeadByte(static_cast<uint8_t>(*in))) {
+        skip = 2;
       }
       if (skip > inLeft) skip = inLeft;
       in += skip;
