@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/runtime.h"
+#include "platform/files.h"
 #include "resource/error_report.h"
 #include "resource/file_lookup.h"
 #include "resource/loose_files.h"
@@ -48,7 +49,7 @@ void applyUserSlots(Settings& settings, const uint32_t (&slot)[kUserSettingsSlot
 void readUserSettings(Runtime& rt) {
   const std::string path = findLoosePath(rt, kUserSettingsFile);
   if (path.empty()) return;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = openRegularFile(path);
   if (!file) return;
   uint8_t bytes[kUserSettingsSlots * 4] = {};
   const size_t got = std::fread(bytes, 1, sizeof bytes, file);

@@ -1,9 +1,11 @@
 #pragma once
 // File-system services with UTF-8 paths: listing folders, probing, the running
 // executable, the current directory. Reading and writing file contents uses the
-// C library's streams directly.
+// C library's streams directly; files from outside are opened for reading with
+// openRegularFile.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,13 @@ bool isReadableDirectory(const std::string& path);
 
 // Size of a regular file, or -1.
 int64_t fileSize(const std::string& path);
+
+// Opens `path` for binary reading when it is a regular file; null otherwise. A
+// folder, FIFO, socket or device is refused without waiting for a writer or a
+// device (it is opened without blocking and tested on the open descriptor, so a
+// file swapped for one after a look-up is refused too); errno then says EISDIR for
+// a folder and EINVAL for the others. The caller closes the stream.
+std::FILE* openRegularFile(const std::string& path);
 
 // The absolute, symlink-free form of `path`, or "" when it does not exist.
 std::string canonicalPath(const std::string& path);

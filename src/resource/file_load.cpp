@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/runtime.h"
+#include "platform/files.h"
 #include "resource/error_report.h"
 #include "resource/file_lookup.h"
 #include "resource/loose_files.h"
@@ -13,7 +14,7 @@ namespace {
 
 int loadLooseFile(Runtime& rt, FileImage& image, std::string_view name) {
   const std::string path = findLoosePath(rt, name);
-  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+  std::FILE* file = path.empty() ? nullptr : openRegularFile(path);
   if (!file) {
     report(rt, 104010, true, name);
     return kLoadFailed;

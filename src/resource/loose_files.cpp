@@ -43,42 +43,51 @@ const std::vector<std::pair<std::string, bool>>* listingOf(Runtime& rt, const st
   return &listings.emplace(folder, std::move(listing)).first->second;
 }
 
+// A file is a regular file: a FIFO, socket or device of the same name is none.
+bool isWanted(const std::string& path, bool wantFolder) {
+  return wantFolder ? isDirectory(path) : fileSize(path) >= 0;
+}
+
 // Finds `component` (UTF-8) in `folder`, exactly or ignoring ASCII case.
 bool matchComponent(Runtime& rt, const std::string& folder, const std::string& component, bool wantFolder,
                     std::string& found) {
-  const std::string exact = folder + "/" + component;
-  if (wantFolder ? isDirectory(exact) : fileSize(exact) >= 0) {
+  if (isWanted(folder + "/" + component, wantFolder)) {
     found = component;
     return true;
   }
   const auto* listing = listingOf(rt, folder);
   if (!listing) return false;
   for (const auto& [entryName, entryIsFolder] : *listing) {
-    if (wantFolder != entryIsFolder) continue;
-    if (equalsIgnoreAsciiCase(entryName, component)) {
-      found = entryName;
-      return true;
-    }
+    if (wantFolder != entryIsFolder || !equalsIgnoreAsciiCase(entryName, component)) continue;
+    if (!isWanted(folder + "/" + entryName, wantFolder)) continue;
+    found = entryName;
+    return true;
   }
   return false;
 }
 
-// Walks `name` from the game folder to a file; `keepMissing` keeps unmatched parts as written.
+// Walks `name` from the game folder to a file; `keepMissing` keeps unmatched parts
+// as written. A name never leads out of the game folder: a ".." that would climb
+// above it makes the name one that does not exist ("").
 std::string resolve(Runtime& rt, std::string_view name, bool keepMissing) {
   const std::vector<std::string> parts = splitGameName(name);
   std::string path = rt.app.gameFolder;
+  size_t depth = 0;  // folders entered below the game folder
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
-    if (parts[i].empty() || parts[i] == ".") {
-      if (last && !keepMissing && parts.size() > 1) return {};
-      continue;
-    }
-    if (parts[i] == "..") {
-      const size_t slash = path.find_last_of('/');
-      if (slash != std::string::npos && slash > 0) path.resize(slash);
+    const bool up = parts[i] == "..";
+    if (parts[i].empty() || parts[i] == "." || up) {
+      // A name that ends at a folder names no file.
+      if (last && !keepMissing) return {};
+      if (!up) continue;
+      if (depth == 0) return {};
+      path.resize(path.find_last_of('/'));
+      --depth;
       continue;
     }
     const std::string component = cp932ToUtf8(parts[i]);
+    // What the conversion made of the bytes must stay one component.
+    if (component.find('/') != std::string::npos || component == "." || component == "..") return {};
     std::string found;
     if (matchComponent(rt, path, component, !last, found)) {
       path += "/" + found;
@@ -87,6 +96,7 @@ std::string resolve(Runtime& rt, std::string_view name, bool keepMissing) {
     } else {
       return {};
     }
+    ++depth;
   }
   return path;
 }

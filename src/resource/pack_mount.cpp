@@ -111,7 +111,7 @@ int addEntry(Runtime& rt, MountScratch& scratch, uint16_t packIndex, bool update
 int mountPack(Runtime& rt, MountScratch& scratch, size_t packIndex) {
   PackTables& t = rt.resource.packs;
   const MountedPack& pack = t.packs[packIndex];
-  FilePtr file(std::fopen(pack.path.c_str(), "rb"));
+  FilePtr file(openRegularFile(pack.path));
   if (!file) {
     report(rt, 901040, true, pack.name);
     return -1;
@@ -202,7 +202,7 @@ void buildNamePermutation(Runtime& rt) { rt.resource.packs.namePermutation = mak
 
 int registerPack(Runtime& rt, const std::string& name, const std::string& path, uint64_t base) {
   PackTables& t = rt.resource.packs;
-  FilePtr file(std::fopen(path.c_str(), "rb"));
+  FilePtr file(openRegularFile(path));
   if (!file) {
     report(rt, 901040, true, name);
     return -2;
@@ -284,6 +284,8 @@ int scanForPacks(Runtime& rt, const std::string& rootFolder, int maxDepth) {
       if (entry.name.size() < 4 || !endsWithIgnoreAsciiCase(entry.name, ".tpf")) continue;
       const std::string name = foldAsciiLower(folder.name + "\\" + utf8ToCp932(entry.name));
       const std::string path = folder.path + "/" + entry.name;
+      // Packs are regular files: a FIFO or device of such a name is passed over.
+      if (fileSize(path) < 0) continue;
       if (const int slot = updateSlotOf(entry.name); slot != 0) {
         // A later find of the same update pack replaces the earlier.
         t.updateSlots[slot - 1] = {name, path};

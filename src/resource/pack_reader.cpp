@@ -7,6 +7,7 @@
 #include <new>
 
 #include "app/runtime.h"
+#include "platform/files.h"
 #include "resource/error_report.h"
 #include "resource/file_lookup.h"
 #include "resource/pack_format.h"
@@ -40,7 +41,7 @@ const MountedPack* mountedPack(const Runtime& rt, int packIndex) {
 
 FilePtr openPack(const MountedPack* pack) {
   if (!pack) return nullptr;
-  FilePtr file(std::fopen(pack->path.c_str(), "rb"));
+  FilePtr file(openRegularFile(pack->path));
   if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
   return file;
 }

@@ -205,7 +205,7 @@ int writeStagedBlocks(Runtime& rt, const SaveCommandNames& names, const std::str
   if (!makeDirectories(folder)) return reportFileError(rt, names, fileName, errno);
   const std::string path = saveFilePath(folder, fileName);
 
-  std::FILE* old = std::fopen(path.c_str(), "rb");
+  std::FILE* old = openRegularFile(path);
   if (!old && errno != ENOENT) return reportFileError(rt, names, fileName, errno);
   // Every save file ends in ".sd", so this name is never one of them; one left behind
   // by a crash is replaced.
@@ -440,7 +440,7 @@ int loadData(Runtime& rt, const SaveArguments& arguments) {
     return -1;
   }
   const std::string path = saveFilePath(saveFolderPath(rt), fileName);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = openRegularFile(path);
   if (!file) {
     reportAt(rt, kOpenFailedCode, true, names.command, names.fileArgument, fileName);
     return -1;

@@ -1,6 +1,8 @@
 // The tamsel program run as a player or a script would run it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/files.h"
@@ -42,6 +44,29 @@ TEST(ProgramTest, LooseCompiledGameNeedsEveryCompiledFile) {
     } else {
       EXPECT_NE(std::string::npos, result.standardError.find("error 104060")) << file << ": " << result.standardError;
       EXPECT_NE(std::string::npos, result.standardError.find(file)) << file << ": " << result.standardError;
+    }
+  }
+}
+
+// A FIFO where a game file is expected would block a reader forever: it counts as
+// missing. The run is bounded by `timeout` so that a blocked start fails the test.
+TEST(ProgramTest, FifosNamedLikeGameFilesAreSkippedAsMissing) {
+  const struct {
+    const char* fifo;
+    int status;
+  } cases[] = {{"tmcfg.dat", 0}, {"data.tpf", 0}, {"pac/more.tpf", 0}, {"tmbin/tme.tbn", 70}};
+  for (const auto& c : cases) {
+    test::TempFolder game;
+    test::writeIdleGame(game);
+    game.makeFolder("pac");
+    const std::string fifo = game.path() + "/" + c.fifo;
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600)) << fifo;
+    const auto result = test::runExecutable(
+        "timeout", {"20", test::builtProgramPath("tamsel"), "--headless", "--frames", "3", game.path()});
+    EXPECT_EQ(c.status, result.exitStatus) << c.fifo << ": " << result.standardError;
+    if (c.status != 0) {
+      EXPECT_NE(std::string::npos, result.standardError.find("error 104060")) << result.standardError;
     }
   }
 }

@@ -56,6 +56,9 @@ TEST_F(FileLoadingTest, LooseNamesIgnoreLetterCaseAndKeepShiftJisTrailBytes) {
   EXPECT_EQ(1, lookUpLooseFile(*rt, image, name, true));
   EXPECT_EQ(MediaKind::Png, image.mediaKind);
   EXPECT_EQ(1, lookUpLooseFile(*rt, image, "image/" + test::sjis("表") + "/./FACE.png", false));
+  // A half-width katakana is a character of one byte: the separator after it counts.
+  game.write("\xEF\xBD\xB1/a.txt", "kana folder");
+  EXPECT_EQ("kana folder", load(test::sjis("ｱ") + "\\a.txt"));
 }
 
 TEST_F(FileLoadingTest, ZeroLengthFileLoadsEmpty) {
@@ -75,6 +78,48 @@ TEST_F(FileLoadingTest, MissingFilesAndFoldersAreNotFound) {
   const size_t before = rt->errors.reported.size();
   EXPECT_EQ(kLoadNotFound, loadFile(*rt, image, "nothing.png", false));
   EXPECT_EQ(before, rt->errors.reported.size()) << "probing does not report";
+}
+
+// The game folder is a folder inside the test's own, beside a file it must not reach.
+TEST(LooseFileConfinement, NamesNeverLeadOutOfTheGameFolder) {
+  test::TempFolder root;
+  root.write("secret.txt", "secret");
+  root.write("game/inside.txt", "inside");
+  root.write("game/a/b/deep.txt", "deep");
+  std::unique_ptr<Runtime> rt = test::headlessRuntime(root.path() + "/game");
+  // Enough ".." to reach the top of the file system, then down to the secret again.
+  std::string climb;
+  for (int i = 0; i < 64; ++i) climb += "..\\";
+  std::string fromTop = root.path().substr(1) + "/secret.txt";
+  for (char& c : fromTop) c = c == '/' ? '\\' : c;
+
+  const struct {
+    std::string name;
+    const char* content;  // null: not found
+  } cases[] = {
+      {"..\\secret.txt", nullptr},
+      {"../secret.txt", nullptr},
+      {"a\\..\\..\\secret.txt", nullptr},
+      {"a/b/../../../secret.txt", nullptr},
+      {climb + fromTop, nullptr},
+      {"a\\..\\a\\b\\..\\..\\inside.txt", "inside"},
+      {"a/b/../b/deep.txt", "deep"},
+      {"a\\b\\..", nullptr},
+  };
+  for (const auto& c : cases) {
+    FileImage image;
+    rt->errors.reported.clear();
+    rt->app.stop = false;
+    const int result = loadFile(*rt, image, c.name, true);
+    if (c.content) {
+      EXPECT_EQ(kLoadOk, result) << c.name;
+      EXPECT_EQ(c.content, std::string(image.data.begin(), image.data.end())) << c.name;
+    } else {
+      EXPECT_EQ(kLoadNotFound, result) << c.name;
+      ASSERT_EQ(1u, rt->errors.reported.size()) << c.name;
+      EXPECT_EQ(104060u, rt->errors.reported[0].code) << c.name;
+    }
+  }
 }
 
 TEST_F(FileLoadingTest, UnreadableLooseFileReports104010) {
