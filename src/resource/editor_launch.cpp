@@ -5,46 +5,50 @@
 namespace tamsel {
 namespace {
 
+// Each editor's arguments after its program name, one word per argument: %s the
+// path, %d the line. The path is never split or quoted again, so whatever it holds
+// stays one argument.
 struct EditorRule {
-  const char* program;   // file name, compared ignoring ASCII case
-  const char* format;    // %s the path, %d the line, %c a double quote
+  const char* program;         // file name, compared ignoring ASCII case
+  const char* arguments[3];    // unused ones null
 };
 
 // Editors authors of such games used on Windows (run here through a compatibility
 // layer, or native ports under the same names), then common Linux editors.
 const EditorRule kRules[] = {
-    {"apsaly.exe", " /j%d %s"},
-    {"oseditor2.exe", " /j%d %s"},
-    {"EmEditor.exe", " %c%s%c /l %d"},
-    {"Ginnie.exe", " %c%s%c /r%d"},
-    {"GinnieFE.exe", " %c%s%c /r%d"},
-    {"Jcref.exe", " %c%s%c /r%d"},
-    {"JmEdit2.exe", " %c%s%c/%d"},
-    {"K2Editor.exe", " %s /j%d"},
-    {"WZEDITOR.exe", " %s /j%d"},
-    {"MIW.exe", " %c%s+%d%c"},
-    {"otbedit.exe", " %s /r%d"},
-    {"QXW32.exe", " -J%d %c%s%c"},
-    {"tepa.exe", " /j%d %c%s%c"},
-    {"hidemaru.exe", " /j%d %c%s%c"},
-    {"TeraPad.exe", " /jl=%d %s"},
-    {"whinny.exe", " %c%s/%d%c"},
-    {"sakura.exe", " %c%s%c -Y=%d"},
-    {"vim", " +%d %c%s%c"},
-    {"nvim", " +%d %c%s%c"},
-    {"vi", " +%d %c%s%c"},
-    {"gvim", " +%d %c%s%c"},
-    {"nano", " +%d %c%s%c"},
-    {"emacs", " +%d %c%s%c"},
-    {"emacsclient", " +%d %c%s%c"},
-    {"gedit", " +%d %c%s%c"},
-    {"mousepad", " +%d %c%s%c"},
-    {"code", " -g %c%s:%d%c"},
-    {"codium", " -g %c%s:%d%c"},
-    {"kate", " -l %d %c%s%c"},
+    {"apsaly.exe", {"/j%d", "%s"}},
+    {"oseditor2.exe", {"/j%d", "%s"}},
+    {"EmEditor.exe", {"%s", "/l", "%d"}},
+    {"Ginnie.exe", {"%s", "/r%d"}},
+    {"GinnieFE.exe", {"%s", "/r%d"}},
+    {"Jcref.exe", {"%s", "/r%d"}},
+    {"JmEdit2.exe", {"%s/%d"}},
+    {"K2Editor.exe", {"%s", "/j%d"}},
+    {"WZEDITOR.exe", {"%s", "/j%d"}},
+    {"MIW.exe", {"%s+%d"}},
+    {"otbedit.exe", {"%s", "/r%d"}},
+    {"QXW32.exe", {"-J%d", "%s"}},
+    {"tepa.exe", {"/j%d", "%s"}},
+    {"hidemaru.exe", {"/j%d", "%s"}},
+    {"TeraPad.exe", {"/jl=%d", "%s"}},
+    {"whinny.exe", {"%s/%d"}},
+    {"sakura.exe", {"%s", "-Y=%d"}},
+    {"vim", {"+%d", "%s"}},
+    {"nvim", {"+%d", "%s"}},
+    {"vi", {"+%d", "%s"}},
+    {"gvim", {"+%d", "%s"}},
+    {"nano", {"+%d", "%s"}},
+    {"emacs", {"+%d", "%s"}},
+    {"emacsclient", {"+%d", "%s"}},
+    {"gedit", {"+%d", "%s"}},
+    {"mousepad", {"+%d", "%s"}},
+    {"code", {"-g", "%s:%d"}},
+    {"codium", {"-g", "%s:%d"}},
+    {"kate", {"-l", "%d", "%s"}},
 };
 
-// Splits a command line at spaces, keeping double-quoted parts together.
+// Splits the editor setting ($VISUAL, $EDITOR: a program and its own options) at
+// spaces, keeping double-quoted parts together.
 std::vector<std::string> splitCommandLine(const std::string& line) {
   std::vector<std::string> words;
   std::string word;
@@ -66,12 +70,11 @@ std::vector<std::string> splitCommandLine(const std::string& line) {
   return words;
 }
 
-std::string fillFormat(const char* format, const std::string& path, int line) {
+std::string fillArgument(const char* word, const std::string& path, int line) {
   std::string out;
-  for (const char* p = format; *p; ++p) {
+  for (const char* p = word; *p; ++p) {
     if (p[0] == '%' && p[1] == 's') out += path, ++p;
     else if (p[0] == '%' && p[1] == 'd') out += std::to_string(line), ++p;
-    else if (p[0] == '%' && p[1] == 'c') out += '"', ++p;
     else out += *p;
   }
   return out;
@@ -88,14 +91,14 @@ std::vector<std::string> editorCommand(const std::string& editor, const std::str
   std::vector<std::string> argv = splitCommandLine(editor);
   if (argv.empty()) return argv;
   const std::string name = fileNameOf(argv.front());
-  std::string parameters;
   for (const EditorRule& rule : kRules) {
     if (!equalsIgnoreAsciiCase(name, rule.program)) continue;
-    parameters = fillFormat(rule.format, path, line);
-    break;
+    for (const char* word : rule.arguments) {
+      if (word) argv.push_back(fillArgument(word, path, line));
+    }
+    return argv;
   }
-  if (parameters.empty()) parameters = " \"" + path + "\"";
-  for (std::string& word : splitCommandLine(parameters)) argv.push_back(std::move(word));
+  argv.push_back(path);
   return argv;
 }
 

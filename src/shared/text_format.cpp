@@ -1,10 +1,16 @@
 #include "shared/text_format.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace tamsel {
 namespace {
+
+// Widths and precisions, written or taken from the arguments, stop here: a format
+// from a game file cannot make one conversion grow without bound.
+constexpr int kMaxFieldWidth = 4096;
 
 struct Spec {
   std::string flags;
@@ -13,10 +19,20 @@ struct Spec {
   char conversion = 0;
 };
 
+// A real toward zero, limited to the 64-bit range; NaN gives 0.
+int64_t realToInteger(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9223372036854775808.0) return INT64_MAX;
+  if (value <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(value);
+}
+
+int asFieldSize(int64_t value) { return value > kMaxFieldWidth ? kMaxFieldWidth : static_cast<int>(value); }
+
 int64_t asInteger(const FormatArg& arg) {
   switch (arg.kind) {
     case FormatArg::Kind::Integer: return arg.integer;
-    case FormatArg::Kind::Real: return static_cast<int64_t>(arg.real);
+    case FormatArg::Kind::Real: return realToInteger(arg.real);
     case FormatArg::Kind::Text: return 0;
   }
   return 0;
@@ -57,9 +73,10 @@ void appendPadded(std::string& out, std::string_view body, const Spec& spec) {
 void appendNumber(std::string& out, const Spec& spec, const FormatArg& arg) {
   // Rebuild a safe C format with a fixed argument type, then let snprintf do the digits.
   std::string format = "%" + spec.flags;
-  if (spec.width >= 0) format += std::to_string(spec.width > 4096 ? 4096 : spec.width);
-  if (spec.precision >= 0) format += "." + std::to_string(spec.precision > 4096 ? 4096 : spec.precision);
-  char buffer[8192];
+  if (spec.width >= 0) format += std::to_string(spec.width);
+  if (spec.precision >= 0) format += "." + std::to_string(spec.precision);
+  // Room for the widest field and the digits of any double beside it.
+  char buffer[2 * kMaxFieldWidth];
   switch (spec.conversion) {
     case 'd':
     case 'i':
@@ -108,37 +125,34 @@ std::string formatText(std::string_view format, const FormatArg* args, size_t co
     }
     Spec spec;
     while (i < format.size() && std::strchr("-+ #0", format[i])) spec.flags += format[i++];
+    // A written number, capped as it is read.
+    auto writtenNumber = [&] {
+      int value = 0;
+      for (; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i) {
+        value = asFieldSize(int64_t{value} * 10 + (format[i] - '0'));
+      }
+      return value;
+    };
     if (i < format.size() && format[i] == '*') {
       ++i;
       const FormatArg* a = takeArg();
-      spec.width = a ? static_cast<int>(asInteger(*a)) : 0;
-      if (spec.width < 0) {
-        spec.flags += '-';
-        spec.width = -spec.width;
-      }
-    } else {
-      int width = 0;
-      bool any = false;
-      while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-        width = width < 100000 ? width * 10 + (format[i] - '0') : width;
-        ++i;
-        any = true;
-      }
-      if (any) spec.width = width;
+      const int64_t width = a ? asInteger(*a) : 0;
+      // A negative width left-aligns; its size is taken without negating the
+      // most negative value.
+      if (width < 0) spec.flags += '-';
+      spec.width = asFieldSize(width < 0 ? (width < -kMaxFieldWidth ? kMaxFieldWidth : -width) : width);
+    } else if (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+      spec.width = writtenNumber();
     }
     if (i < format.size() && format[i] == '.') {
       ++i;
-      spec.precision = 0;
       if (i < format.size() && format[i] == '*') {
         ++i;
         const FormatArg* a = takeArg();
-        spec.precision = a ? static_cast<int>(asInteger(*a)) : 0;
-        if (spec.precision < 0) spec.precision = -1;
+        const int64_t precision = a ? asInteger(*a) : 0;
+        spec.precision = precision < 0 ? -1 : asFieldSize(precision);
       } else {
-        while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-          spec.precision = spec.precision < 100000 ? spec.precision * 10 + (format[i] - '0') : spec.precision;
-          ++i;
-        }
+        spec.precision = writtenNumber();
       }
     }
     while (i < format.size() && std::strchr("hlLqjztI", format[i])) {

@@ -5,7 +5,9 @@
 // text, never read or write memory it should not.
 //
 // Supported: %% and the conversions d i u x X o c s e f g E G with the flags
-// "-+ #0", a width and a precision (numbers or '*' taken from the arguments).
+// "-+ #0", a width and a precision (numbers or '*' taken from the arguments), each
+// capped at 4096. A real converted for an integer conversion goes toward zero and
+// stops at the 64-bit limits (NaN gives 0).
 // Length modifiers (h l ll I64 …) are accepted and ignored. A conversion without
 // an argument left produces nothing; %n and unknown conversions are copied as text.
 

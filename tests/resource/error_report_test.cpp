@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "platform/headless/headless_backend.h"
 #include "resource/editor_launch.h"
 #include "resource/error_report.h"
+#include "shared/text_format.h"
 #include "support/test_support.h"
 
 namespace tamsel {
@@ -57,6 +63,32 @@ TEST(TextFormatTest, CommonConversions) {
   EXPECT_EQ("X=9000, Y=2", formatText("X=%d, Y=%d", {9000, 2}));
 }
 
+// Widths and precisions from a game's own texts and values: every one stops at
+// 4096, and reals outside the 64-bit range convert to its limits.
+TEST(TextFormatTest, WidthsArePaddedUpToTheCapAndRealsConvertSafely) {
+  const std::string capped = "x" + std::string(4095, ' ');
+  const struct {
+    const char* format;
+    std::vector<FormatArg> args;
+    std::string expected;
+  } cases[] = {
+      {"%*d|", {INT32_MIN, 7}, "7" + std::string(4095, ' ') + "|"},
+      {"%*d|", {INT64_MIN, 7}, "7" + std::string(4095, ' ') + "|"},
+      {"%*s", {100000, "x"}, std::string(4095, ' ') + "x"},
+      {"%-*c", {100000, 'x'}, capped},
+      {"%-100000s", {"x"}, capped},
+      {"%-*s", {1e300, "x"}, capped},
+      {"%.*s|%3s", {-5, "abc", "d"}, "abc|  d"},
+      {"%d", {1e300}, "9223372036854775807"},
+      {"%d", {-1e300}, "-9223372036854775808"},
+      {"%d", {std::nan("")}, "0"},
+      {"%i", {-2.9}, "-2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, formatText(c.format, c.args.data(), c.args.size())) << c.format;
+  }
+}
+
 TEST(EditorLaunchTest, LineArgumentsByEditor) {
   const struct {
     const char* editor;
@@ -74,6 +106,24 @@ TEST(EditorLaunchTest, LineArgumentsByEditor) {
       {"mystery-editor", {"mystery-editor", "/g/s.txt"}},
   };
   for (const auto& c : cases) EXPECT_EQ(c.argv, editorCommand(c.editor, "/g/s.txt", 12)) << c.editor;
+}
+
+// Quotes, spaces and dashes in a script's path never add arguments: for every
+// editor the arguments are those of a plain path with the path put in its place.
+TEST(EditorLaunchTest, APathIsOneArgumentWhateverItHolds) {
+  const std::string plainPath = "/g/s.txt";
+  const std::string oddPath = "/g/my \"odd\" -c q\\x.tms";
+  for (const char* editor :
+       {"apsaly.exe", "oseditor2.exe", "EmEditor.exe", "Ginnie.exe", "GinnieFE.exe", "Jcref.exe", "JmEdit2.exe",
+        "K2Editor.exe", "WZEDITOR.exe", "MIW.exe", "otbedit.exe", "QXW32.exe", "tepa.exe", "hidemaru.exe",
+        "TeraPad.exe", "whinny.exe", "sakura.exe", "vim", "nvim", "vi", "gvim", "nano", "emacs", "emacsclient",
+        "gedit", "mousepad", "code", "codium", "kate", "other-editor"}) {
+    std::vector<std::string> expected = editorCommand(editor, plainPath, 12);
+    for (std::string& word : expected) {
+      if (const size_t at = word.find(plainPath); at != std::string::npos) word.replace(at, plainPath.size(), oddPath);
+    }
+    EXPECT_EQ(expected, editorCommand(editor, oddPath, 12)) << editor;
+  }
 }
 
 }  // namespace
