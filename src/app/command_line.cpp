@@ -6,11 +6,15 @@
 namespace tamsel {
 namespace {
 
+// Frame numbers on the command line: 1..kMaxFrameNumber.
+constexpr uint64_t kMaxFrameNumber = INT64_MAX;
+const std::string kFrameRange = "1.." + std::to_string(kMaxFrameNumber);
+
 bool parseFrameNumber(const std::string& text, uint64_t& value) {
   if (text.empty()) return false;
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end;
+  return ec == std::errc() && ptr == end && value >= 1 && value <= kMaxFrameNumber;
 }
 
 }  // namespace
@@ -33,7 +37,7 @@ const char* usageText() {
          "\n"
          "exit status: the game's END code; 0 after --frames or a normal quit;\n"
          "70 after a fatal error or a failed start; 64 for a bad command line; 66 when GAME_DIR holds no game;\n"
-         "69 when no display is available (use --headless).\n";
+         "69 when no display is available (use --headless); 73 when a snapshot could not be written.\n";
 }
 
 bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error) {
@@ -64,8 +68,8 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
       std::string value;
       uint64_t frames = 0;
       if (!needValue(value)) return false;
-      if (!parseFrameNumber(value, frames) || frames == 0 || frames > INT64_MAX) {
-        error = "--frames needs a positive whole number, not '" + value + "'";
+      if (!parseFrameNumber(value, frames)) {
+        error = "--frames needs a whole number of frames (" + kFrameRange + "), not '" + value + "'";
         return false;
       }
       out.settings.frameLimit = static_cast<int64_t>(frames);
@@ -81,8 +85,8 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
       const size_t colon = value.find(':');
       SnapshotRequest request;
       if (colon == std::string::npos || !parseFrameNumber(value.substr(0, colon), request.frame) ||
-          request.frame == 0 || colon + 1 >= value.size()) {
-        error = "--snapshot-at needs N:FILE.png with N a positive frame number, not '" + value + "'";
+          colon + 1 >= value.size()) {
+        error = "--snapshot-at needs N:FILE.png with N a frame number (" + kFrameRange + "), not '" + value + "'";
         return false;
       }
       request.path = value.substr(colon + 1);

@@ -1,5 +1,6 @@
 #include "app/input.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/input_messages.h"
@@ -73,9 +74,12 @@ void applyScriptedInput(Runtime& rt) {
           x = x * d.presentWidth / w.width;
           y = y * d.presentHeight / w.height;
         }
+        // Far beyond any screen, yet far from the limits of the backend's int
+        // arithmetic (window positions are added to it).
+        constexpr int64_t kPointerLimit = 1 << 24;
         input.kind = InjectedInputKind::Pointer;
-        input.x = static_cast<int>(x + d.letterboxX);
-        input.y = static_cast<int>(y + d.letterboxY);
+        input.x = static_cast<int>(std::clamp<int64_t>(x + d.letterboxX, -kPointerLimit, kPointerLimit));
+        input.y = static_cast<int>(std::clamp<int64_t>(y + d.letterboxY, -kPointerLimit, kPointerLimit));
         break;
       }
       case ScriptedInputKind::Wheel:

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
+
 namespace tamsel {
 namespace {
 
@@ -32,7 +34,7 @@ bool parseInteger(const std::string& word, int64_t& value) {
 bool parseLine(const std::vector<std::string>& words, ScriptedInput& event, std::string& error) {
   int64_t frame = 0;
   if (!parseInteger(words[0], frame) || frame < 1) {
-    error = "'" + words[0] + "' is not a frame number (1 or more)";
+    error = "'" + words[0] + "' is not a frame number (1.." + std::to_string(INT32_MAX) + ")";
     return false;
   }
   event.frame = static_cast<uint64_t>(frame);
@@ -133,6 +135,11 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedInput>& event
 }
 
 bool loadInputScript(const std::string& path, std::vector<ScriptedInput>& events, std::string& error) {
+  // A folder opens as a stream that reads as empty: it must not pass for a script.
+  if (isDirectory(path)) {
+    error = path + ": is a folder, not an input file";
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     error = path + ": cannot be read";

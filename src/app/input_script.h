@@ -8,7 +8,8 @@
 //   FRAME wheel forward|backward
 //   FRAME close                              the main window's close box
 //
-// FRAME counts from 1. Blank lines and lines starting with '#' are ignored.
+// FRAME counts from 1, up to 2147483647. Blank lines and lines starting with '#'
+// are ignored.
 
 #include <cstdint>
 #include <string>

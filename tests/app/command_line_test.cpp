@@ -41,6 +41,26 @@ TEST(CommandLineTest, BadCommandLinesAreRefusedWithAReason) {
   }
 }
 
+TEST(CommandLineTest, FrameNumbersAboveTheirLimitAreRefusedNamingIt) {
+  const struct {
+    std::vector<const char*> args;
+    const char* limit;
+  } cases[] = {
+      {{"--frames", "9223372036854775808"}, "9223372036854775807"},
+      {{"--snapshot-at", "9223372036854775808:a.png"}, "9223372036854775807"},
+  };
+  for (const auto& c : cases) {
+    CommandLine cl;
+    std::string error;
+    EXPECT_FALSE(parse(c.args, cl, error)) << c.args[1];
+    EXPECT_NE(std::string::npos, error.find(c.limit)) << error;
+  }
+  std::vector<ScriptedInput> events;
+  std::string error;
+  EXPECT_FALSE(parseInputScript("2147483648 close\n", events, error));
+  EXPECT_NE(std::string::npos, error.find("2147483647")) << error;
+}
+
 TEST(InputScriptTest, EventsAreParsedAndOrderedByFrame) {
   std::vector<ScriptedInput> events;
   std::string error;

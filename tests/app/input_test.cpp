@@ -119,6 +119,19 @@ TEST(InputSnapshot, PointerIsInGameScreenCoordinatesThroughTheLetterbox) {
   EXPECT_EQ(w.mouseY, 0);
 }
 
+TEST(InputSnapshot, PointerPositionsNearTheIntegerLimitsAreClampedFarOutside) {
+  WindowFixture f;
+  f.frame();
+  f.script("1 mouse 2147483647 -2147483647\n");
+  f.frame();
+  const DisplayWindow& w = f.display().windows[0];
+  EXPECT_TRUE(w.outside);
+  EXPECT_GE(w.mouseX, w.width);
+  EXPECT_LE(w.mouseX, 1 << 24);
+  EXPECT_LT(w.mouseY, 0);
+  EXPECT_GE(w.mouseY, -(1 << 24));
+}
+
 TEST(InputSnapshot, NoActiveWindowReleasesEverything) {
   WindowFixture f;
   f.script("1 key 13 down\n");

@@ -104,6 +104,7 @@ TEST(ProgramTest, BadInvocationsEndWithAReason) {
       {{"--frobnicate"}, 64, "unknown option '--frobnicate'"},
       {{"--headless", "--input", game.path() + "/input.txt", game.path()}, 64, "line 2: 'sideways'"},
       {{"--headless", "--input", game.path() + "/missing.txt", game.path()}, 64, "cannot be read"},
+      {{"--headless", "--input", game.path(), game.path()}, 64, "is a folder"},
   };
   for (const auto& c : cases) {
     const auto result = runProgram("tamsel", c.args);
