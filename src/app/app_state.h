@@ -53,6 +53,7 @@ struct AppState {
   bool skipDrawing = false;
   bool quitRequested = false;      // requestQuit has asked the main window to close
   bool frameLimitReached = false;  // --frames ended the run
+  bool snapshotFailed = false;     // a --snapshot or --snapshot-at file could not be written
   bool restartOnExit = false;
   int exitCode = 0;
   bool noGame = false;             // the folder holds neither compiled files nor a compiler

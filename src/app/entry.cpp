@@ -52,6 +52,7 @@ void buildPaths(Runtime& rt) {
 int exitStatusOf(const Runtime& rt) {
   if (rt.app.fatalErrorSeen || rt.app.startFailed) return kExitFatalError;
   if (rt.app.noGame) return kExitNoGame;
+  if (rt.app.snapshotFailed) return kExitCannotCreate;
   if (rt.app.frameLimitReached) return kExitOk;
   return rt.app.exitCode & 0xFF;
 }

@@ -1,5 +1,8 @@
 #include "app/frame.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/input.h"
 #include "app/runtime.h"
 #include "display/presenter.h"
@@ -28,11 +31,18 @@ void countFrameRate(FramePacing& pacing) {
 
 void writeSnapshotsOfFrame(Runtime& rt) {
   for (const SnapshotRequest& request : rt.settings.snapshotsAt) {
-    if (request.frame == rt.app.frameNumber) writeSnapshot(rt, request.path);
+    if (request.frame == rt.app.frameNumber) writeRequestedSnapshot(rt, request.path);
   }
 }
 
 }  // namespace
+
+void writeRequestedSnapshot(Runtime& rt, const std::string& path) {
+  std::string problem;
+  if (writeSnapshot(rt, path, problem)) return;
+  std::fprintf(stderr, "tamsel: no snapshot written to %s: %s\n", path.c_str(), problem.c_str());
+  rt.app.snapshotFailed = true;
+}
 
 void startFrameClock(Runtime& rt) {
   FramePacing& pacing = rt.app.pacing;

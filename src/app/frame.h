@@ -2,6 +2,7 @@
 // One frame of the game, its pacing, and the request to quit.
 
 #include <cstdint>
+#include <string>
 
 namespace tamsel {
 
@@ -24,5 +25,9 @@ void resetPacingReference(Runtime& rt);
 
 // Starts the frame clock and the frame-rate counters at the current time.
 void startFrameClock(Runtime& rt);
+
+// Writes a snapshot the command line asked for; when it cannot, says so on stderr
+// (the path and why) and marks the run, which then ends with kExitCannotCreate.
+void writeRequestedSnapshot(Runtime& rt, const std::string& path);
 
 }  // namespace tamsel

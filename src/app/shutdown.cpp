@@ -1,5 +1,4 @@
-#include <cstdio>
-
+#include "app/frame.h"
 #include "app/lifecycle.h"
 #include "app/runtime.h"
 #include "display/windows.h"
@@ -10,10 +9,7 @@
 namespace tamsel {
 
 void shutDown(Runtime& rt) {
-  if (!rt.settings.snapshotPath.empty() && !writeSnapshot(rt, rt.settings.snapshotPath)) {
-    std::fprintf(stderr, "tamsel: no snapshot written to %s: there is no game screen yet\n",
-                 rt.settings.snapshotPath.c_str());
-  }
+  if (!rt.settings.snapshotPath.empty()) writeRequestedSnapshot(rt, rt.settings.snapshotPath);
   stopSound(rt);
   rt.app.stop = true;
   stopBlendWorkers(rt);

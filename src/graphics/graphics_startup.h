@@ -26,7 +26,9 @@ int composeWindows(Runtime& rt);
 // After presentation: clears the dirty state of every layer.
 void resetLayerDirtyState(Runtime& rt);
 
-// Writes the main window's display layer as a PNG; false when it cannot.
-bool writeSnapshot(Runtime& rt, const std::string& pathUtf8);
+// Writes the main window's display layer as a PNG; false when it cannot, with
+// `problem` saying why (no game screen yet, or the system's reason the file could
+// not be written).
+bool writeSnapshot(Runtime& rt, const std::string& pathUtf8, std::string& problem);
 
 }  // namespace tamsel

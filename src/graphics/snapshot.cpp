@@ -2,6 +2,7 @@
 // size, colours as they are, alpha written as 255.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -13,10 +14,13 @@
 
 namespace tamsel {
 
-bool writeSnapshot(Runtime& rt, const std::string& pathUtf8) {
+bool writeSnapshot(Runtime& rt, const std::string& pathUtf8, std::string& problem) {
   const DisplayWindow& main = rt.display.windows[0];
   const Layer* layer = layerOf(main.displayLayer);
-  if (!layer || !layer->pixels || main.width <= 0 || main.height <= 0) return false;
+  if (!layer || !layer->pixels || main.width <= 0 || main.height <= 0) {
+    problem = "there is no game screen yet";
+    return false;
+  }
   const int32_t width = main.width;
   const int32_t height = main.height;
   // Parts of the screen the display layer does not reach stay black.
@@ -28,11 +32,23 @@ bool writeSnapshot(Runtime& rt, const std::string& pathUtf8) {
                 layer->pixels + static_cast<size_t>(y) * static_cast<size_t>(layer->width) * 4, columnBytes);
   }
   std::vector<uint8_t> png;
-  if (!encodePng(screen.data(), width, height, true, 6, png)) return false;
+  if (!encodePng(screen.data(), width, height, true, 6, png)) {
+    problem = "the image could not be encoded";
+    return false;
+  }
   std::FILE* file = std::fopen(pathUtf8.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  return std::fclose(file) == 0 && written;
+  if (!file) {
+    problem = std::strerror(errno);
+    return false;
+  }
+  bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  int error = written ? 0 : errno;
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) problem = std::strerror(error);
+  return written;
 }
 
 }  // namespace tamsel
