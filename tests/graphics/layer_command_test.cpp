@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
+#include "app/input.h"
+#include "app/input_script.h"
+#include "app/lifecycle.h"
 #include "graphics/image_writer.h"
 #include "graphics/layer.h"
 #include "graphics/node_tree.h"
@@ -136,6 +140,23 @@ TEST(LayerCommand, TheDemoSceneMatchesItsGoldenImage) {
     if (std::memcmp(&golden.rgba[i], &actual.rgba[i], 4) != 0) ++differing;
   }
   EXPECT_EQ(0u, differing) << "pixels differ from the golden image";
+}
+
+// The demo answers its window's close box, so that a person can close it.
+TEST(LayerCommand, TheDemoEndsWhenItsCloseBoxIsPressed) {
+  std::unique_ptr<Runtime> rt = headlessRuntime(builtProgramPath("demo-game"));
+  ASSERT_EQ(0, startUp(*rt));
+  ScriptedInput close;
+  close.frame = 5;
+  close.kind = ScriptedInputKind::Close;
+  rt->app.scriptedInput.push_back(close);
+  // Frames as the main loop runs them: input is sampled before each.
+  int frames = 1;
+  for (sampleInput(*rt); frames < 400 && runFrame(*rt) == 0; sampleInput(*rt)) ++frames;
+  EXPECT_LE(frames, 6) << "the demo went on after its close box";
+  EXPECT_EQ(0, rt->app.exitCode);
+  EXPECT_TRUE(rt->errors.reported.empty());
+  shutDown(*rt);
 }
 
 }  // namespace
