@@ -6,8 +6,9 @@
 // commas outside double quotes and outside single quotes. Each quote character
 // toggles its own state whatever the other's state is, and stays in the field's
 // text: in 'a"b',c",d the first comma is inside the still open double quote and
-// the second separates. Blanks and tabs before a field are skipped. A line without such a comma is one field, so an empty line is
-// one empty field. Both data-file commands see the same lines and fields.
+// the second separates. Blanks and tabs before a field are skipped. A line without
+// such a comma is one field, so an empty line is one empty field. Both data-file
+// commands see the same lines and fields.
 
 #include <cstddef>
 #include <string_view>

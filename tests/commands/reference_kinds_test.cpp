@@ -70,7 +70,8 @@ const ReferenceCase kCases[] = {
     {"INTDEF, REALDEF and STRDEF",
      {{36, 0}, {36, 1}, {20, 0}, {20, 1}, {75, 0}, {75, 1}},
      "global int grid @1000\nglobal real speeds @1001\nglobal str names @1002\n*SYSTEM_START\n"
-     "INTDEF variable=grid[3, 4] value=7\nREALDEF variable=speeds[2] value=1.5\n"
+     // Defined again with more elements: the variable must not be read as it was.
+     "INTDEF variable=grid[2] value=1\nINTDEF variable=grid[3, 4] value=7\nREALDEF variable=speeds[2] value=1.5\n"
      "STRDEF variable=names[2] value=\"x\"\n",
      [](const AssembledGame& g) {
        EXPECT_EQ(7, g.integer(1000, 11));
@@ -86,9 +87,10 @@ TEST(ReferenceKinds, EveryHandlerFindsItsVariableWhateverTheDescriptorKind) {
       AssembledGame game(std::string(c.source) + "WAIT frames=100\n");
       for (const auto& [id, descriptor] : c.descriptors) game.setArgumentKind(id, descriptor, kind);
       game.folder().write("d.csv", std::string("a,b,c\r\n"));
-      ASSERT_TRUE(game.run(2));
+      const bool ran = game.run(2);
+      EXPECT_TRUE(ran) << "the program stopped";
       EXPECT_TRUE(game.codes().empty()) << game.codes()[0];
-      c.check(game);
+      if (ran) c.check(game);
     }
   }
 }

@@ -87,11 +87,13 @@ TEST(LooseFileConfinement, NamesNeverLeadOutOfTheGameFolder) {
   root.write("game/inside.txt", "inside");
   root.write("game/a/b/deep.txt", "deep");
   std::unique_ptr<Runtime> rt = test::headlessRuntime(root.path() + "/game");
-  // Enough ".." to reach the top of the file system, then down to the secret again.
+  // Enough ".." to reach the top of the file system, then down to the secret again,
+  // from the top or from the first folder below it.
   std::string climb;
   for (int i = 0; i < 64; ++i) climb += "..\\";
   std::string fromTop = root.path().substr(1) + "/secret.txt";
   for (char& c : fromTop) c = c == '/' ? '\\' : c;
+  const std::string fromFirstFolder = fromTop.substr(fromTop.find('\\') + 1);
 
   const struct {
     std::string name;
@@ -102,6 +104,7 @@ TEST(LooseFileConfinement, NamesNeverLeadOutOfTheGameFolder) {
       {"a\\..\\..\\secret.txt", nullptr},
       {"a/b/../../../secret.txt", nullptr},
       {climb + fromTop, nullptr},
+      {climb + fromFirstFolder, nullptr},
       {"a\\..\\a\\b\\..\\..\\inside.txt", "inside"},
       {"a/b/../b/deep.txt", "deep"},
       {"a\\b\\..", nullptr},
@@ -116,8 +119,10 @@ TEST(LooseFileConfinement, NamesNeverLeadOutOfTheGameFolder) {
       EXPECT_EQ(c.content, std::string(image.data.begin(), image.data.end())) << c.name;
     } else {
       EXPECT_EQ(kLoadNotFound, result) << c.name;
-      ASSERT_EQ(1u, rt->errors.reported.size()) << c.name;
-      EXPECT_EQ(104060u, rt->errors.reported[0].code) << c.name;
+      EXPECT_EQ(1u, rt->errors.reported.size()) << c.name;
+      if (!rt->errors.reported.empty()) {
+        EXPECT_EQ(104060u, rt->errors.reported[0].code) << c.name;
+      }
     }
   }
 }
