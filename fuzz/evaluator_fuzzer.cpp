@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes as the bytecode of an argument expression,
 // evaluated by every entry over a small variable table. The first byte picks the
-// value type and whether the evaluation is reference-only. Whenever the code can
+// value type and whether the evaluation is reference-only (as for a definition and
+// as for an out-parameter). Whenever the code can
 // be prepared, the prepared run must agree with the general one in integer
 // arithmetic; a disagreement aborts.
 
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (referenceOnly) {
     int64_t subscripts[8];
     tamsel::evaluateReference(rt, code, length, subscripts, 8);
+    tamsel::evaluateTargetReference(rt, code, length);
     return 0;
   }
   char text[tamsel::kTextBufferSize];
