@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_x11.h"
 
 namespace tamsel {
 namespace {
@@ -25,6 +26,10 @@ struct SdlWindow {
   int textureWidth = 0;
   int textureHeight = 0;
   bool shaped = false;
+  // Where the window was before full screen, for putting it back where no window
+  // manager does.
+  SDL_Rect windowed{0, 0, 0, 0};
+  bool placedByUs = false;
   HitTestCallback hitTest = nullptr;
   void* hitTestContext = nullptr;
 };
@@ -537,17 +542,34 @@ FullScreenResult enterFullScreen(Platform& p, int index, int monitor, const Disp
   // Full screen happens on the monitor that holds the window. Moving a window that
   // is there already would race with the switch on X11, so only a stray one moves.
   if (SDL_GetWindowDisplayIndex(w) != monitor) SDL_SetWindowPosition(w, bounds.x, bounds.y);
+  SdlWindow& record = data(p).windows[index];
+  record.windowed = {oldX, oldY, 0, 0};
+  SDL_GetWindowSize(w, &record.windowed.w, &record.windowed.h);
   if ((mode && SDL_SetWindowDisplayMode(w, &found) != 0) || SDL_SetWindowFullscreen(w, flags) != 0) {
     error = SDL_GetError();
     SDL_SetWindowFullscreen(w, 0);
     SDL_SetWindowPosition(w, oldX, oldY);
     return FullScreenResult::Refused;
   }
+  // Without a window manager the request goes unanswered: the window would keep its
+  // size and place while SDL believes it covers the monitor.
+  record.placedByUs = false;
+  if (x11WithoutWindowManager(w) && SDL_GetDisplayBounds(monitor, &bounds) == 0) {
+    record.placedByUs = x11PlaceWindow(w, bounds.x, bounds.y, bounds.w, bounds.h);
+  }
   return FullScreenResult::Entered;
 }
 
 void leaveFullScreen(Platform& p, int index) {
-  if (SDL_Window* w = sdlWindow(p, index)) SDL_SetWindowFullscreen(w, 0);
+  SDL_Window* w = sdlWindow(p, index);
+  if (!w) return;
+  SDL_SetWindowFullscreen(w, 0);
+  SdlWindow& record = data(p).windows[index];
+  if (record.placedByUs) {
+    const SDL_Rect& r = record.windowed;
+    x11PlaceWindow(w, r.x, r.y, r.w, r.h);
+    record.placedByUs = false;
+  }
 }
 
 void warpPointer(Platform&, int x, int y) { SDL_WarpMouseGlobal(x, y); }
@@ -702,5 +724,10 @@ const PlatformBackend kSdl = {
 }  // namespace
 
 const PlatformBackend& sdlBackend() { return kSdl; }
+
+bool sdlWindowGeometryOnServer(Platform& p, int index, DesktopRect& geometry) {
+  SDL_Window* w = sdlWindow(p, index);
+  return w && x11WindowGeometry(w, geometry.x, geometry.y, geometry.width, geometry.height);
+}
 
 }  // namespace tamsel
