@@ -16,17 +16,8 @@
 namespace tamsel {
 namespace {
 
-// A decoded stream in a record of its own, freed with it.
-struct DecodedFrame {
-  Layer image;
-  DecodedFrame() = default;
-  DecodedFrame(const DecodedFrame&) = delete;
-  DecodedFrame& operator=(const DecodedFrame&) = delete;
-  ~DecodedFrame() { std::free(image.pixels); }
-};
-
-int decodeStream(Runtime& rt, const std::vector<uint8_t>& stream, DecodedFrame& out, std::string_view fileName) {
-  const int result = decodeJpegFrame(rt, out.image, stream.data(), stream.size(), fileName);
+int decodeStream(Runtime& rt, const std::vector<uint8_t>& stream, DecodedImage& out, std::string_view fileName) {
+  const int result = decodeJpegFrame(rt, out.layer, stream.data(), stream.size(), fileName);
   if (result == kDecodeOk) return 0;
   if (result == kDecodeFailed) reportAt(rt, kJpegFailed, true, fileName);
   return -1;
@@ -52,35 +43,44 @@ int openAnimation(Runtime& rt, std::string_view name) {
 
 void closeAnimation(Runtime& rt) { rt.graphics.animation = FrameFile{}; }
 
-int showAnimationFrame(Runtime& rt, TreeNode* node, int64_t frame) {
-  const FrameFile& file = rt.graphics.animation;
+int decodeFrame(Runtime& rt, const FrameFile& file, uint32_t frame, Layer& out) {
   const std::string_view fileName = file.name;
-  Layer* layer = layerOf(node);
-  if (!layer || file.frameCount() == 0) return 0;
-  const int64_t last = static_cast<int64_t>(file.frameCount()) - 1;
-  const auto index = static_cast<uint32_t>(frame < 0 ? 0 : frame > last ? last : frame);
-
-  DecodedFrame colour;
-  if (decodeStream(rt, unmaskedColourStream(file, index), colour, fileName) != 0) return -1;
+  DecodedImage colour;
+  if (decodeStream(rt, unmaskedColourStream(file, frame), colour, fileName) != 0) return -1;
   if (file.hasAlpha()) {
-    DecodedFrame alpha;
-    if (decodeStream(rt, unmaskedAlphaStream(file, index), alpha, fileName) != 0) return -1;
-    if (alpha.image.width != colour.image.width || alpha.image.height != colour.image.height) {
+    DecodedImage alpha;
+    if (decodeStream(rt, unmaskedAlphaStream(file, frame), alpha, fileName) != 0) return -1;
+    if (alpha.layer.width != colour.layer.width || alpha.layer.height != colour.layer.height) {
       reportAt(rt, kJpegFailed, true, fileName);
       return -1;
     }
     // The grey sample sits in every colour byte of the decoded alpha stream.
-    const size_t count = static_cast<size_t>(colour.image.width) * static_cast<size_t>(colour.image.height);
-    for (size_t i = 0; i < count; ++i) colour.image.pixels[i * 4 + 3] = alpha.image.pixels[i * 4];
+    const size_t count = static_cast<size_t>(colour.layer.width) * static_cast<size_t>(colour.layer.height);
+    for (size_t i = 0; i < count; ++i) colour.layer.pixels[i * 4 + 3] = alpha.layer.pixels[i * 4];
   }
+  out.width = colour.layer.width;
+  out.height = colour.layer.height;
+  out.useAlpha = file.hasAlpha() ? 1 : 0;
+  out.pixels = std::exchange(colour.layer.pixels, nullptr);
+  return 0;
+}
+
+int showAnimationFrame(Runtime& rt, TreeNode* node, int64_t frame) {
+  const FrameFile& file = rt.graphics.animation;
+  Layer* layer = layerOf(node);
+  if (!layer || file.frameCount() == 0) return 0;
+  const int64_t last = static_cast<int64_t>(file.frameCount()) - 1;
+  const auto index = static_cast<uint32_t>(frame < 0 ? 0 : frame > last ? last : frame);
+  DecodedImage decoded;
+  if (decodeFrame(rt, file, index, decoded.layer) != 0) return -1;
 
   // The area the layer leaves when it shrinks is recomposed too.
   markChildArea(node);
   std::free(layer->pixels);
-  layer->pixels = std::exchange(colour.image.pixels, nullptr);
-  layer->width = colour.image.width;
-  layer->height = colour.image.height;
-  layer->useAlpha = file.hasAlpha() ? 1 : 0;
+  layer->pixels = std::exchange(decoded.layer.pixels, nullptr);
+  layer->width = decoded.layer.width;
+  layer->height = decoded.layer.height;
+  layer->useAlpha = decoded.layer.useAlpha;
   markChildArea(node);
   return 0;
 }

@@ -7,6 +7,8 @@
 
 namespace tamsel {
 
+struct FrameFile;
+struct Layer;
 struct Runtime;
 struct TreeNode;
 
@@ -18,6 +20,12 @@ int openAnimation(Runtime& rt, std::string_view name);
 
 // Releases the open frame file; its frame count becomes 0.
 void closeAnimation(Runtime& rt);
+
+// Decodes frame `frame` (< file.frameCount()) of `file` into `out`: size, pixels
+// (blue, green, red, 255, with the alpha samples when the file has alpha; the
+// caller frees them with std::free) and useAlpha. 0, or -1 after a report (see
+// showAnimationFrame); `out.pixels` is then null.
+int decodeFrame(Runtime& rt, const FrameFile& file, uint32_t frame, Layer& out);
 
 // Shows frame `frame`, clamped to the open file's frames, in the layer of `node`:
 // the layer takes the colour stream's size (a new buffer when it differs), every

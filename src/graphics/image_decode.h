@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "graphics/layer.h"
@@ -16,6 +17,15 @@ struct Runtime;
 
 // Images wider or higher than this are refused.
 constexpr int32_t kMaxImageSide = 8192;
+
+// A decoded image in a record of its own (not in a tree); its pixels go with it.
+struct DecodedImage {
+  Layer layer;
+  DecodedImage() = default;
+  DecodedImage(const DecodedImage&) = delete;
+  DecodedImage& operator=(const DecodedImage&) = delete;
+  ~DecodedImage() { std::free(layer.pixels); }
+};
 
 // Results of the single-format decoders.
 constexpr int kDecodeOk = 0;
