@@ -75,6 +75,16 @@ WAIT frames=100
   EXPECT_NE(nullptr, layerAt(game, "after")) << "a missing path stopped the script";
 }
 
+// The display layer of the main window may go too: the frames go on without it.
+TEST(LayerDel, TheDisplayLayerCanBeDeleted) {
+  AssembledGame game(kScreen + std::string("*SYSTEM_START\nLAYERDEF path=\"a\" image=\"dot.png\" priority=1\n"
+                                           "LAYERDEL path=\":W0/\"\nWAIT frames=100\n"));
+  writeDotImages(game);
+  ASSERT_TRUE(game.run(4));
+  EXPECT_TRUE(game.codes().empty());
+  EXPECT_EQ(nullptr, game.runtime().display.windows[0].displayLayer);
+}
+
 TEST(LayerGet, EverySelectorAnswersForItsLayer) {
   struct Case {
     const char* selector;
