@@ -117,11 +117,11 @@ int answerLayerGet(Runtime& rt, const TreeNode* node, const VariableRef& target)
   if (hasArgument(rt, kGetHeight)) return integer(layer.height);
   if (hasArgument(rt, kGetColourAtPoint)) {
     const bool inside = pixelUnderWindowPoint(rt, node, selector(kGetColourAtPoint), pixel);
-    return integer(inside ? pixel & 0xFFFFFF : -1);
+    return integer(inside ? static_cast<int64_t>(pixel & 0xFFFFFF) : -1);
   }
   if (hasArgument(rt, kGetAlphaAtPoint)) {
     const bool inside = pixelUnderWindowPoint(rt, node, selector(kGetAlphaAtPoint), pixel);
-    return integer(inside ? pixel >> 24 : -1);
+    return integer(inside ? static_cast<int64_t>(pixel >> 24) : -1);
   }
   if (hasArgument(rt, kGetPixelAtPoint)) {
     const bool inside = pixelUnderWindowPoint(rt, node, selector(kGetPixelAtPoint), pixel);
@@ -134,7 +134,7 @@ int answerLayerGet(Runtime& rt, const TreeNode* node, const VariableRef& target)
       return -1;
     }
     const bool inside = ownPixel(layer, selector(kGetPointX), selector(kGetPointY), pixel);
-    return integer(inside ? pixel & 0xFFFFFF : -1);
+    return integer(inside ? static_cast<int64_t>(pixel & 0xFFFFFF) : -1);
   }
   if (hasArgument(rt, kGetOpaqueBounds)) return integer(opaqueBound(layer, argumentInteger(rt, kGetPointX, 0)));
   return integer(0);
