@@ -277,6 +277,12 @@ int storeResultText(Runtime& rt, const VariableRef& target, std::string_view tex
   return storeString(rt, target.number, target.element, text);
 }
 
+int storeResultEmpty(Runtime& rt, const VariableRef& target) {
+  const ScriptVariable* variable = findVariable(rt, target.number);
+  if (variable && variable->type == kVariableString) return storeResultText(rt, target, "");
+  return storeResultInteger(rt, target, 0);
+}
+
 int waitFrames(Runtime& rt, uint32_t frames) {
   if (ScriptTask* task = currentTask(rt)) task->waitFrames = frames;
   return -1;

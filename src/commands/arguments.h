@@ -112,6 +112,8 @@ int evaluateArgumentReference(Runtime& rt, int descriptor, int64_t* subscripts, 
 int storeResultInteger(Runtime& rt, const VariableRef& target, int64_t value);
 int storeResultReal(Runtime& rt, const VariableRef& target, double value);
 int storeResultText(Runtime& rt, const VariableRef& target, std::string_view text);
+// "" into a text variable, 0 into any other: the answer about something missing.
+int storeResultEmpty(Runtime& rt, const VariableRef& target);
 
 // --- waiting -----------------------------------------------------------------------
 // Each sets the running task's wait state and returns -1, the handler's result:

@@ -5,6 +5,7 @@
 #include "commands/calculation_commands.h"
 #include "commands/data_file_commands.h"
 #include "commands/flow_commands.h"
+#include "commands/layer_commands.h"
 #include "commands/save_commands.h"
 #include "commands/task_commands.h"
 #include "commands/variable_commands.h"
@@ -27,8 +28,8 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {0, "ARGCHECK00", ARGCHECK},
     {1, "LAYERDEF", commandLayerDef},
     {2, "LAYERDRAW", NOT_BUILT},
-    {3, "LAYERDEL", NOT_BUILT},
-    {4, "LAYERGET", NOT_BUILT},
+    {3, "LAYERDEL", commandLayerDel},
+    {4, "LAYERGET", commandLayerGet},
     {5, "CLIPSET", NOT_BUILT},
     {6, "CLIPGET", NOT_BUILT},
     {7, "CSVREAD", commandCsvRead},
@@ -116,9 +117,9 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {89, "WINHIDE", NOT_BUILT},
     {90, "WINGET", NOT_BUILT},
     {91, "TEXT", NOT_BUILT},
-    {92, "ANIMSET", NOT_BUILT},
-    {93, "ANIMFREE", NOT_BUILT},
-    {94, "ANIMGET", NOT_BUILT},
+    {92, "ANIMSET", commandAnimSet},
+    {93, "ANIMFREE", commandAnimFree},
+    {94, "ANIMGET", commandAnimGet},
     {95, "", UNREGISTERED},
     {96, "", UNREGISTERED},
     {97, "", UNREGISTERED},

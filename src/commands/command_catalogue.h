@@ -11,6 +11,8 @@ namespace tamsel {
 
 // Ids that handlers name when they read their arguments or report.
 enum CommandId : int {
+  kCommandLayerDel = 3,
+  kCommandLayerGet = 4,
   kCommandCsvRead = 7,
   kCommandCsvCount = 8,
   kCommandNop09 = 9,
@@ -36,6 +38,9 @@ enum CommandId : int {
   kCommandArrayOp = 84,
   kCommandVarGet = 85,
   kCommandWait = 87,
+  kCommandAnimSet = 92,
+  kCommandAnimFree = 93,
+  kCommandAnimGet = 94,
 };
 
 struct CommandRow {

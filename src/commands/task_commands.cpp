@@ -80,13 +80,6 @@ bool isMainTask(const TreeNode* node) {
   return node && !node->isGroup && node->payloadAs<ScriptTask>() && node->payloadAs<ScriptTask>()->isMainTask;
 }
 
-// Stores 0 or "" by the kind of the result variable.
-void storeNothing(Runtime& rt, const VariableRef& target) {
-  const ScriptVariable* variable = findVariable(rt, target.number);
-  if (variable && variable->type == kVariableString) storeResultText(rt, target, "");
-  else storeResultInteger(rt, target, 0);
-}
-
 std::string_view scriptName(const Runtime& rt, uint32_t number) {
   const auto& names = rt.script.compiled.scriptNames;
   return number < names.size() ? std::string_view(names[number]) : std::string_view();
@@ -160,7 +153,7 @@ int commandTaskGet(Runtime& rt) {
   if (group < 0 || rt.app.stop) return -1;
   const VariableRef target = argumentReference(rt, 1);
   if (!node || node->isGroup) {
-    storeNothing(rt, target);
+    storeResultEmpty(rt, target);
     return rt.app.stop ? -1 : 0;
   }
   const ScriptTask& task = *node->payloadAs<ScriptTask>();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "graphics/blend_tables.h"
+#include "graphics/frame_file.h"
 #include "graphics/pixel_primitives.h"
 #include "graphics/processor_features.h"
 #include "graphics/worker_pool.h"
@@ -24,6 +25,9 @@ struct GraphicsState {
   // from the base path of system variable 93 (treeBasePath in
   // script/system_variables.h).
   TreeNode* layerRoot = nullptr;
+
+  // The one open frame file of the animation commands (graphics/animation.h).
+  FrameFile animation;
 
   std::unique_ptr<WorkerPool> workers = std::make_unique<WorkerPool>();
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "graphics/layer.h"
@@ -16,6 +17,15 @@ struct Runtime;
 
 // Images wider or higher than this are refused.
 constexpr int32_t kMaxImageSide = 8192;
+
+// A decoded image in a record of its own (not in a tree); its pixels go with it.
+struct DecodedImage {
+  Layer layer;
+  DecodedImage() = default;
+  DecodedImage(const DecodedImage&) = delete;
+  DecodedImage& operator=(const DecodedImage&) = delete;
+  ~DecodedImage() { std::free(layer.pixels); }
+};
 
 // Results of the single-format decoders.
 constexpr int kDecodeOk = 0;
@@ -43,6 +53,10 @@ int decodeBmp(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::
 int decodeGif(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name);
 int decodePng(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name);
 int decodeJpeg(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name);
+// A JPEG stream of a frame file: as decodeJpeg, but its size is limited only by the
+// layer buffer (allocatePixels: a width above 8192 reports 100010 with the size
+// text, no memory 104030); a stream without pixels is damaged data.
+int decodeJpegFrame(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name);
 
 // Decodes a file of the given kind: useAlpha := 0, the format's decoder, then every
 // alpha-0 pixel becomes kTransparentPixel. Every failure is reported once (100030

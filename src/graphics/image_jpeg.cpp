@@ -32,12 +32,22 @@ void onJpegProgress(j_common_ptr info) {
   if (decompress->input_scan_number > kMaxJpegScans) info->err->error_exit(info);
 }
 
-// Everything from the header to the last row; longjmps out on library errors.
-int readJpeg(Runtime& rt, jpeg_decompress_struct& info, Layer& image, std::string_view name) {
+// Everything from the header to the last row; longjmps out on library errors. An
+// image file's size is checked as image files are; a frame stream's size meets the
+// buffer allocation's own limits.
+int readJpeg(Runtime& rt, jpeg_decompress_struct& info, Layer& image, std::string_view name, bool frameStream) {
   jpeg_read_header(&info, TRUE);
   // The size is checked before decompression starts: a progressive image keeps all
   // its coefficients in memory.
-  if (!checkImageSize(rt, info.image_width, info.image_height, name)) return kDecodeReported;
+  if (frameStream) {
+    if (info.image_width > kMaxLayerWidth) {
+      image.pixels = allocatePixels(rt, image.pixels, static_cast<int32_t>(info.image_width),
+                                    static_cast<int32_t>(info.image_height), name);
+      return kDecodeReported;
+    }
+  } else if (!checkImageSize(rt, info.image_width, info.image_height, name)) {
+    return kDecodeReported;
+  }
 
   // Grey, YCbCr and RGB files are converted by the library straight into blue, green,
   // red, 255. Any other kind is read as it comes: three components as red, green,
@@ -49,8 +59,14 @@ int readJpeg(Runtime& rt, jpeg_decompress_struct& info, Layer& image, std::strin
   jpeg_start_decompress(&info);
   const int32_t width = static_cast<int32_t>(info.output_width);
   const int32_t height = static_cast<int32_t>(info.output_height);
-  if (!checkImageSize(rt, width, height, name)) return kDecodeReported;
-  if (!allocateImagePixels(rt, image, width, height, name)) return kDecodeReported;
+  if (frameStream) {
+    image.width = width;
+    image.height = height;
+    image.pixels = allocatePixels(rt, image.pixels, width, height, name);
+    if (!image.pixels) return kDecodeReported;
+  } else if (!checkImageSize(rt, width, height, name) || !allocateImagePixels(rt, image, width, height, name)) {
+    return kDecodeReported;
+  }
 
   if (direct) {
     constexpr int kBatch = 16;
@@ -86,9 +102,8 @@ int readJpeg(Runtime& rt, jpeg_decompress_struct& info, Layer& image, std::strin
   return kDecodeOk;
 }
 
-}  // namespace
-
-int decodeJpeg(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name) {
+int decodeJpegData(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name,
+                   bool frameStream) {
   jpeg_decompress_struct info{};
   JpegErrors errors{};
   info.err = jpeg_std_error(&errors.manager);
@@ -102,10 +117,20 @@ int decodeJpeg(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std:
     jpeg_create_decompress(&info);
     info.progress = &progress;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    result = readJpeg(rt, info, image, name);
+    result = readJpeg(rt, info, image, name, frameStream);
   }
   jpeg_destroy_decompress(&info);
   return result;
+}
+
+}  // namespace
+
+int decodeJpeg(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name) {
+  return decodeJpegData(rt, image, data, size, name, false);
+}
+
+int decodeJpegFrame(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name) {
+  return decodeJpegData(rt, image, data, size, name, true);
 }
 
 }  // namespace tamsel

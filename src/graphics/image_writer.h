@@ -31,6 +31,8 @@ bool encodePng(const uint8_t* pixels, int32_t width, int32_t height, bool opaque
 // Baseline JPEG of the colour channels with the library's defaults and the given
 // quality (1..100, clamped). False when the library fails.
 bool encodeJpeg(const uint8_t* pixels, int32_t width, int32_t height, int quality, std::vector<uint8_t>& out);
+// The same for one grey sample a pixel (rows of `width` bytes).
+bool encodeJpegGrey(const uint8_t* samples, int32_t width, int32_t height, int quality, std::vector<uint8_t>& out);
 
 // The file writers of the layer export: `pathUtf8` is a host path. PNG writes the
 // alpha bytes only when `useAlpha` is set, else 255.

@@ -9,6 +9,7 @@
 #include "graphics/compositor.h"
 #include "graphics/image_load.h"
 #include "graphics/layer.h"
+#include "graphics/layer_path.h"
 #include "graphics/node_tree.h"
 #include "resource/error_report.h"
 #include "script/compiled_format.h"
@@ -43,19 +44,6 @@ int64_t wrappingSubtract(int64_t a, int64_t b) {
 }
 int64_t wrappingMultiply(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
-}
-
-// The layer a path names: 0 with `node` set (null when there is none), -1 after a
-// reported path error. `groupFlag` tells whether the path named a group.
-int findLayer(Runtime& rt, std::string_view path, std::string& normalised, int& groupFlag, TreeNode*& node) {
-  node = nullptr;
-  groupFlag = resolvePath(rt, path, treeBasePath(rt, TreeBase::Layers), false, normalised);
-  if (groupFlag < 0) return -1;
-  // Every look-up error is fatal, so a stop that appears here is this look-up's.
-  const bool stopBefore = rt.app.stop;
-  node = findNode(rt, rt.graphics.layerRoot, normalised, groupFlag);
-  if (!layerOf(node)) node = nullptr;
-  return !node && rt.app.stop && !stopBefore ? -1 : 0;
 }
 
 // An attribute changed by an argument: the operator applied within the range,
@@ -111,7 +99,7 @@ int createLayer(Runtime& rt, const LayerDefinition& d, const std::string& path, 
     std::string sharedPath;
     int sharedFlag = 0;
     TreeNode* sharedNode = nullptr;
-    if (findLayer(rt, d[kDefineSharedLayer].text, sharedPath, sharedFlag, sharedNode) < 0) return -1;
+    if (findLayerAt(rt, d[kDefineSharedLayer].text, sharedPath, sharedFlag, sharedNode) < 0) return -1;
     if (!sharedNode) {
       reportAt(rt, kSharedLayerMissing, true, d.commandName, d[kDefineSharedLayer].text);
       return -1;
@@ -134,7 +122,7 @@ int applyMaskImage(Runtime& rt, Layer& layer, const LayerArgument& argument) {
   std::string path;
   int flag = 0;
   TreeNode* maskNode = nullptr;
-  if (findLayer(rt, argument.text, path, flag, maskNode) < 0) return -1;
+  if (findLayerAt(rt, argument.text, path, flag, maskNode) < 0) return -1;
   const Layer* mask = layerOf(maskNode);
   if (!mask) return 0;
   if (mask->width != layer.width || mask->height != layer.height) {
@@ -232,7 +220,7 @@ int defineLayer(Runtime& rt, const LayerDefinition& d) {
   std::string path;
   int groupFlag = 0;
   TreeNode* node = nullptr;
-  if (findLayer(rt, d[kDefinePath].text, path, groupFlag, node) < 0) return -1;
+  if (findLayerAt(rt, d[kDefinePath].text, path, groupFlag, node) < 0) return -1;
   const bool group = groupFlag == kMatchGroup;
   const bool canvas = !group && (d[kDefineWidth].present || d[kDefineHeight].present);
   if (canvas && !d[kDefineImageFile].present) {

@@ -166,4 +166,11 @@ std::string_view commandName(const Runtime& rt, int id) {
   return commands[id].name;
 }
 
+std::string_view argumentName(const Runtime& rt, int id, size_t descriptor) {
+  const auto& commands = rt.script.compiled.commands;
+  if (id < 0 || static_cast<size_t>(id) >= commands.size()) return {};
+  const auto& arguments = commands[static_cast<size_t>(id)].arguments;
+  return descriptor < arguments.size() ? std::string_view(arguments[descriptor].name) : std::string_view();
+}
+
 }  // namespace tamsel

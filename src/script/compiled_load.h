@@ -55,5 +55,7 @@ const ScriptBody* loadedScriptBody(const Runtime& rt, uint32_t scriptNumber);
 
 // Name of a command from the definitions; "" for an id without a definition.
 std::string_view commandName(const Runtime& rt, int id);
+// Name of descriptor `descriptor` of command `id`; "" when it has none.
+std::string_view argumentName(const Runtime& rt, int id, size_t descriptor);
 
 }  // namespace tamsel

@@ -67,6 +67,18 @@ const ReferenceCase kCases[] = {
      "global str from @1000 = \"abc\"\nglobal str to[2] @1001\n*SYSTEM_START\n"
      "ARRAYOP source=from destination=to[1] upper\n",
      [](const AssembledGame& g) { EXPECT_EQ("ABC", g.text(1001, 1)); }},
+    {"LAYERGET",
+     {{4, 19}},
+     "global int width @1000\n*SYSTEM_START\nLAYERDEF path=\"g/\" width=8 height=6 priority=1\n"
+     "LAYERGET path=\"g/\" width result=width\n",
+     [](const AssembledGame& g) { EXPECT_EQ(8, g.integer(1000)); }},
+    {"ANIMGET",
+     {{94, 0}},
+     "global int count[2] @1000 = 5\n*SYSTEM_START\nANIMGET result=count[1] frames\n",
+     [](const AssembledGame& g) {
+       EXPECT_EQ(5, g.integer(1000, 0));
+       EXPECT_EQ(0, g.integer(1000, 1));
+     }},
     {"INTDEF, REALDEF and STRDEF",
      {{36, 0}, {36, 1}, {20, 0}, {20, 1}, {75, 0}, {75, 1}},
      "global int grid @1000\nglobal real speeds @1001\nglobal str names @1002\n*SYSTEM_START\n"

@@ -9,6 +9,7 @@
 #include "assembler.h"
 #include "disassembler.h"
 #include "platform/files.h"
+#include "tool_support.h"
 
 namespace {
 
@@ -19,25 +20,6 @@ const char kUsage[] =
     "usage: tmasm [-o GAME_DIR] FILE.tms...   assemble into GAME_DIR/tmbin (default: the current folder)\n"
     "       tmasm --disassemble GAME_DIR      print the game's compiled scripts as assembler text\n"
     "       tmasm --help\n";
-
-bool readWhole(const std::string& path, std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  char buffer[65536];
-  size_t got;
-  text.clear();
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
-}
-
-bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && ok;
-}
 
 // Script bodies left from an earlier, larger game would never be read, but they
 // would confuse the disassembler and anyone looking at the folder.
@@ -59,10 +41,13 @@ int assembleCommand(const std::string& output, const std::vector<std::string>& i
   std::vector<SourceFile> sources;
   for (const std::string& input : inputs) {
     SourceFile source{input, {}};
-    if (!readWhole(input, source.text)) {
-      std::fprintf(stderr, "tmasm: %s: cannot be read\n", input.c_str());
-      return 1;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!tools::readWholeFile(input, bytes, error)) {
+      tools::complain("tmasm", input + ": " + error);
+      return tools::kExitFailed;
     }
+    source.text.assign(bytes.begin(), bytes.end());
     if (source.text.compare(0, 3, "\xEF\xBB\xBF") == 0) source.text.erase(0, 3);  // a UTF-8 byte-order mark
     sources.push_back(std::move(source));
   }
@@ -79,9 +64,10 @@ int assembleCommand(const std::string& output, const std::vector<std::string>& i
   }
   for (const OutputFile& file : files) {
     const std::string path = output + "/" + file.name;
-    if (!writeWhole(path, file.bytes)) {
-      std::fprintf(stderr, "tmasm: %s: cannot be written\n", path.c_str());
-      return 1;
+    std::string error;
+    if (!tools::writeWholeFile(path, file.bytes, error)) {
+      tools::complain("tmasm", path + ": " + error);
+      return tools::kExitFailed;
     }
   }
   removeStaleBodies(folder, files);

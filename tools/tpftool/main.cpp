@@ -1,11 +1,6 @@
 // tpftool: makes, inspects and unpacks the pack archives games ship their data in,
 // and bundles a pack with the runtime into one executable.
 
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "tpftool.h"
 
 namespace {
@@ -28,27 +23,10 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
   using namespace tamsel::tpftool;
-  if (argc < 2) {
-    std::fputs(kUsage, stderr);
-    return kExitUsage;
-  }
-  const std::string command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(kUsage, stdout);
-    return kExitOk;
-  }
-  static const struct {
-    const char* name;
-    int (*run)(const std::vector<std::string>&);
-  } kCommands[] = {
-      {"create", createCommand}, {"list", listCommand},     {"extract", extractCommand},
-      {"verify", verifyCommand}, {"bundle", bundleCommand},
-  };
-  for (const auto& c : kCommands) {
-    if (command == c.name) return c.run(args);
-  }
-  complain("unknown command '" + command + "'");
-  std::fputs(kUsage, stderr);
-  return kExitUsage;
+  return tamsel::tools::runSubcommands("tpftool", argc, argv, kUsage,
+                                       {{"create", createCommand},
+                                        {"list", listCommand},
+                                        {"extract", extractCommand},
+                                        {"verify", verifyCommand},
+                                        {"bundle", bundleCommand}});
 }

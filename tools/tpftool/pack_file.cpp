@@ -1,4 +1,4 @@
-// Helpers the commands share: messages, whole-file reads, opening a pack.
+// Opening a pack file, or the pack appended to an executable.
 
 #include <cerrno>
 #include <cstring>
@@ -8,26 +8,6 @@
 #include "tpftool.h"
 
 namespace tamsel::tpftool {
-
-void complain(const std::string& text) { std::fprintf(stderr, "tpftool: %s\n", text.c_str()); }
-
-std::string withReason(const std::string& text) { return text + ": " + std::strerror(errno); }
-
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    error = withReason("cannot open");
-    return false;
-  }
-  bytes.clear();
-  uint8_t buffer[1 << 16];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-  const bool failed = std::ferror(file) != 0;
-  if (failed) error = withReason("cannot read");
-  std::fclose(file);
-  return !failed;
-}
 
 PackFile::~PackFile() {
   if (file) std::fclose(file);

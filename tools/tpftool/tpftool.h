@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "resource/pack_format.h"
+#include "tool_support.h"
 
 namespace tamsel::tpftool {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+using tools::kExitFailed;
+using tools::kExitOk;
+using tools::kExitUsage;
+using tools::readWholeFile;
+using tools::withReason;
 
 int createCommand(const std::vector<std::string>& args);
 int listCommand(const std::vector<std::string>& args);
@@ -23,12 +26,7 @@ int verifyCommand(const std::vector<std::string>& args);
 int bundleCommand(const std::vector<std::string>& args);
 
 // Prints "tpftool: TEXT" on stderr.
-void complain(const std::string& text);
-
-// "TEXT: <the C library's reason for errno>".
-std::string withReason(const std::string& text);
-
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+inline void complain(const std::string& text) { tools::complain("tpftool", text); }
 
 // An open pack file: a ".tpf" file, or an executable with a pack appended.
 struct PackFile {
