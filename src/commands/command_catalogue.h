@@ -11,6 +11,7 @@ namespace tamsel {
 
 // Ids that handlers name when they read their arguments or report.
 enum CommandId : int {
+  kCommandLayerDraw = 2,
   kCommandCsvRead = 7,
   kCommandCsvCount = 8,
   kCommandNop09 = 9,
