@@ -9,10 +9,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "graphics/pixel_primitives.h"
 
 namespace tamsel {
+
+// The Lanczos-2 weights are products of a row factor and a column factor, so the
+// vector form sums each source row horizontally once (per destination column) and
+// keeps the sums of the last five source rows here; one cache per worker and
+// scaling, empty at first.
+struct LanczosRowCache {
+  std::vector<int32_t> sums[5];  // slot r % 5: four sums per destination column
+  int64_t rows[5] = {-1, -1, -1, -1, -1};
+};
 
 // One destination row of the bicubic or Lanczos-2 filter, over the destination
 // columns [firstColumn, endColumn) whose taps all lie inside the source (the caller
@@ -34,6 +44,10 @@ struct FilterRowJob {
   const int32_t* weightSums = nullptr;
   const int16_t* rowFactors = nullptr;
   int32_t rowFactorSum = 0;
+  // Lanczos-2 vector form: the covered destination columns (the widest range any
+  // row of this scaling computes) and this worker's cache.
+  int32_t coveredFirst = 0, coveredEnd = 0;
+  LanczosRowCache* cache = nullptr;
 };
 
 struct DrawKernels {

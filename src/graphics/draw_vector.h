@@ -5,11 +5,13 @@
 // double division for Lanczos-2, gathered loads for rotation).
 //
 // Every form gives exactly the reference bytes:
-// - filter sums are exact integers (16-bit taps times bytes with madd, Lanczos row
-//   sums in doubles, below 2^53); a quotient trunc(n / d) is taken from the correctly
-//   rounded division of the two exact values: for |n| < 2^24 in single precision
-//   (bicubic: 16 taps of at most 256 x 255; blur: at most 65535 x 255) and in double
-//   precision otherwise, so the rounding cannot cross an integer;
+// - filter sums are exact integers (16-bit taps times bytes with madd; Lanczos-2 as
+//   row factors times per-row horizontal sums, below 2^31); a quotient trunc(n / d)
+//   is taken from the correctly rounded division of the two exact values, for
+//   |n| < 2^24 in single precision (bicubic: 16 taps of at most 256 x 255; blur: at
+//   most 65535 x 255) and in double precision otherwise, so the rounding cannot
+//   cross an integer; or, with 32-bit multiplies (AVX2 file), from an estimate
+//   corrected by the remainder;
 // - brightness is a saturating byte add or subtract, negative an exclusive or.
 //
 // Include only from those two files, inside an unnamed namespace after their own
@@ -66,59 +68,162 @@ inline __m128i pairOf(int16_t a, int16_t b) {
                                              static_cast<uint16_t>(a)));
 }
 
-void bicubicRow(const FilterRowJob& job) {
-  const int64_t stride = job.srcWidth;
-  for (int32_t c = job.firstColumn; c < job.endColumn; ++c) {
-    const int fx = job.columnFraction[c];
-    const int16_t* w = job.weights + fx * 16;
-    const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
-    const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8));
-    const uint8_t* p = job.src + ((job.sourceRow - 1) * stride + job.columnSource[c] - 1) * 4;
-    const size_t rowBytes = static_cast<size_t>(stride) * 4;
-    __m128i acc = fourTapRow(p, _mm_shuffle_epi32(w0, 0x00), _mm_shuffle_epi32(w0, 0x55));
-    acc = _mm_add_epi32(acc, fourTapRow(p + rowBytes, _mm_shuffle_epi32(w0, 0xAA), _mm_shuffle_epi32(w0, 0xFF)));
-    acc = _mm_add_epi32(acc, fourTapRow(p + 2 * rowBytes, _mm_shuffle_epi32(w1, 0x00), _mm_shuffle_epi32(w1, 0x55)));
-    acc = _mm_add_epi32(acc, fourTapRow(p + 3 * rowBytes, _mm_shuffle_epi32(w1, 0xAA), _mm_shuffle_epi32(w1, 0xFF)));
-    const int32_t sum = job.weightSums[fx] == 0 ? 1 : job.weightSums[fx];
-    const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(acc), _mm_set1_ps(static_cast<float>(sum)));
-    storeClampedPixel(job.dst + static_cast<size_t>(c) * 4, _mm_cvttps_epi32(q));
-  }
-}
-
-void lanczosRow(const FilterRowJob& job) {
+// One bicubic pixel: 16 taps, 16-bit weights from the row's table for its fraction.
+inline void bicubicPixelVector(const FilterRowJob& job, int32_t c) {
   const int64_t stride = job.srcWidth;
   const size_t rowBytes = static_cast<size_t>(stride) * 4;
+  const int fx = job.columnFraction[c];
+  const int16_t* w = job.weights + fx * 16;
+  const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+  const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8));
+  const uint8_t* p = job.src + ((job.sourceRow - 1) * stride + job.columnSource[c] - 1) * 4;
+  __m128i acc = fourTapRow(p, _mm_shuffle_epi32(w0, 0x00), _mm_shuffle_epi32(w0, 0x55));
+  acc = _mm_add_epi32(acc, fourTapRow(p + rowBytes, _mm_shuffle_epi32(w0, 0xAA), _mm_shuffle_epi32(w0, 0xFF)));
+  acc = _mm_add_epi32(acc, fourTapRow(p + 2 * rowBytes, _mm_shuffle_epi32(w1, 0x00), _mm_shuffle_epi32(w1, 0x55)));
+  acc = _mm_add_epi32(acc, fourTapRow(p + 3 * rowBytes, _mm_shuffle_epi32(w1, 0xAA), _mm_shuffle_epi32(w1, 0xFF)));
+  const int32_t sum = job.weightSums[fx] == 0 ? 1 : job.weightSums[fx];
+  const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(acc), _mm_set1_ps(static_cast<float>(sum)));
+  storeClampedPixel(job.dst + static_cast<size_t>(c) * 4, _mm_cvttps_epi32(q));
+}
+
+#if defined(__AVX2__)
+// Two destination pixels at once, one in each 128-bit half (the unpack, shift and
+// shuffle operations work on the halves separately).
+inline __m256i loadHalves(const uint8_t* a, const uint8_t* b) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(loadPixels4(a)), loadPixels4(b), 1);
+}
+
+inline __m256i fourTapRows(const uint8_t* a, const uint8_t* b, __m256i pairs01, __m256i pairs23) {
+  const __m256i px = loadHalves(a, b);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = _mm256_unpacklo_epi8(px, zero), hi = _mm256_unpackhi_epi8(px, zero);
+  const __m256i lo2 = _mm256_unpacklo_epi16(lo, _mm256_srli_si256(lo, 8));
+  const __m256i hi2 = _mm256_unpacklo_epi16(hi, _mm256_srli_si256(hi, 8));
+  return _mm256_add_epi32(_mm256_madd_epi16(lo2, pairs01), _mm256_madd_epi16(hi2, pairs23));
+}
+
+inline void bicubicPixelPair(const FilterRowJob& job, int32_t c) {
+  const int64_t stride = job.srcWidth;
+  const size_t rowBytes = static_cast<size_t>(stride) * 4;
+  const int fa = job.columnFraction[c], fb = job.columnFraction[c + 1];
+  const int16_t* wa = job.weights + fa * 16;
+  const int16_t* wb = job.weights + fb * 16;
+  const __m256i w0 = loadHalves(reinterpret_cast<const uint8_t*>(wa), reinterpret_cast<const uint8_t*>(wb));
+  const __m256i w1 = loadHalves(reinterpret_cast<const uint8_t*>(wa + 8), reinterpret_cast<const uint8_t*>(wb + 8));
+  const uint8_t* a = job.src + ((job.sourceRow - 1) * stride + job.columnSource[c] - 1) * 4;
+  const uint8_t* b = job.src + ((job.sourceRow - 1) * stride + job.columnSource[c + 1] - 1) * 4;
+  __m256i acc = fourTapRows(a, b, _mm256_shuffle_epi32(w0, 0x00), _mm256_shuffle_epi32(w0, 0x55));
+  acc = _mm256_add_epi32(acc, fourTapRows(a + rowBytes, b + rowBytes, _mm256_shuffle_epi32(w0, 0xAA),
+                                          _mm256_shuffle_epi32(w0, 0xFF)));
+  acc = _mm256_add_epi32(acc, fourTapRows(a + 2 * rowBytes, b + 2 * rowBytes, _mm256_shuffle_epi32(w1, 0x00),
+                                          _mm256_shuffle_epi32(w1, 0x55)));
+  acc = _mm256_add_epi32(acc, fourTapRows(a + 3 * rowBytes, b + 3 * rowBytes, _mm256_shuffle_epi32(w1, 0xAA),
+                                          _mm256_shuffle_epi32(w1, 0xFF)));
+  const float sa = static_cast<float>(job.weightSums[fa] == 0 ? 1 : job.weightSums[fa]);
+  const float sb = static_cast<float>(job.weightSums[fb] == 0 ? 1 : job.weightSums[fb]);
+  const __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(acc), _mm256_setr_ps(sa, sa, sa, sa, sb, sb, sb, sb)));
+  const __m256i words = _mm256_packs_epi32(q, q);
+  const __m256i bytes = _mm256_packus_epi16(words, words);
+  const int32_t pa = _mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
+  const int32_t pb = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
+  std::memcpy(job.dst + static_cast<size_t>(c) * 4, &pa, 4);
+  std::memcpy(job.dst + static_cast<size_t>(c + 1) * 4, &pb, 4);
+}
+#endif
+
+void bicubicRow(const FilterRowJob& job) {
+  int32_t c = job.firstColumn;
+#if defined(__AVX2__)
+  for (; c + 2 <= job.endColumn; c += 2) bicubicPixelPair(job, c);
+#endif
+  for (; c < job.endColumn; ++c) bicubicPixelVector(job, c);
+}
+
+// The horizontal sums of source row `row` for every covered column whose five taps
+// lie inside the source, into the cache slot of that row.
+const int32_t* lanczosRowSums(const FilterRowJob& job, int64_t row) {
+  LanczosRowCache& cache = *job.cache;
+  const size_t slot = static_cast<size_t>(row % 5);
+  std::vector<int32_t>& sums = cache.sums[slot];
+  if (cache.rows[slot] == row) return sums.data();
+  sums.resize(static_cast<size_t>(job.coveredEnd) * 4);
+  const int64_t count = static_cast<int64_t>(job.srcWidth) * job.srcHeight;
   const __m128i zero = _mm_setzero_si128();
-  for (int32_t c = job.firstColumn; c < job.endColumn; ++c) {
-    const int fx = job.columnFraction[c];
-    const int16_t* f = job.weights + fx * 5;
-    const __m128i pairs01 = pairOf(f[0], f[1]), pairs23 = pairOf(f[2], f[3]), pair4 = pairOf(f[4], 0);
-    const uint8_t* p = job.src + ((job.sourceRow - 2) * stride + job.columnSource[c] - 2) * 4;
+  for (int32_t c = job.coveredFirst; c < job.coveredEnd; ++c) {
+    const int64_t first = row * job.srcWidth + job.columnSource[c] - 2;
+    if (first < 0 || first + 4 >= count) continue;  // never read: no destination row takes this column
+    const int16_t* f = job.weights + job.columnFraction[c] * 5;
+    const uint8_t* p = job.src + first * 4;
+    const __m128i last = _mm_unpacklo_epi8(loadPixel(p + 16), zero);
+    const __m128i h = _mm_add_epi32(fourTapRow(p, pairOf(f[0], f[1]), pairOf(f[2], f[3])),
+                                    _mm_madd_epi16(_mm_unpacklo_epi16(last, zero), pairOf(f[4], 0)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums.data() + static_cast<size_t>(c) * 4), h);
+  }
+  cache.rows[slot] = row;
+  return sums.data();
+}
+
+// Lanczos-2 weights are rowFactor * columnFactor: the sum over the 25 taps is the
+// row factors applied to the five rows' horizontal sums, exactly.
+void lanczosRow(const FilterRowJob& job) {
+  // With any column to compute, every tap row is row 0 or later.
+  if (job.firstColumn >= job.endColumn) return;
+  const int32_t* rows[5];
+  for (int dy = 0; dy < 5; ++dy) rows[dy] = lanczosRowSums(job, job.sourceRow + dy - 2);
+  int32_t c = job.firstColumn;
 #if defined(__AVX2__)
-    __m256d acc = _mm256_setzero_pd();
-#else
-    __m128d accLo = _mm_setzero_pd(), accHi = _mm_setzero_pd();
-#endif
-    for (int dy = 0; dy < 5; ++dy, p += rowBytes) {
-      const __m128i last = _mm_unpacklo_epi8(loadPixel(p + 16), zero);
-      const __m128i h = _mm_add_epi32(fourTapRow(p, pairs01, pairs23), _mm_madd_epi16(_mm_unpacklo_epi16(last, zero), pair4));
-#if defined(__AVX2__)
-      acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_cvtepi32_pd(h), _mm256_set1_pd(job.rowFactors[dy])));
-#else
-      const __m128d r = _mm_set1_pd(job.rowFactors[dy]);
-      accLo = _mm_add_pd(accLo, _mm_mul_pd(_mm_cvtepi32_pd(h), r));
-      accHi = _mm_add_pd(accHi, _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(h, 8)), r));
-#endif
+  // Two pixels per step while both totals are positive: sums below 2^31, the
+  // quotient from a single-precision estimate corrected by one step each way
+  // (negative sums clamp to 0, sums of 256 totals or more to 255 anyway).
+  for (; c + 2 <= job.endColumn; c += 2) {
+    const int32_t ta = job.rowFactorSum * job.weightSums[job.columnFraction[c]];
+    const int32_t tb = job.rowFactorSum * job.weightSums[job.columnFraction[c + 1]];
+    if (ta <= 0 || tb <= 0) break;
+    const size_t at = static_cast<size_t>(c) * 4;
+    __m256i sum = _mm256_setzero_si256();
+    for (int dy = 0; dy < 5; ++dy) {
+      const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[dy] + at));
+      sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(h, _mm256_set1_epi32(job.rowFactors[dy])));
     }
-    int64_t total = static_cast<int64_t>(job.rowFactorSum) * job.weightSums[fx];
+    const __m256i d = _mm256_setr_epi32(ta, ta, ta, ta, tb, tb, tb, tb);
+    const __m256i n = _mm256_min_epi32(_mm256_max_epi32(sum, _mm256_setzero_si256()), _mm256_slli_epi32(d, 8));
+    const float ra = 1.0f / static_cast<float>(ta), rb = 1.0f / static_cast<float>(tb);
+    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), _mm256_setr_ps(ra, ra, ra, ra, rb, rb, rb, rb)));
+    const __m256i r = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, d));
+    q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_setzero_si256(), r));                   // -1 where r < 0
+    q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, _mm256_sub_epi32(d, _mm256_set1_epi32(1))));  // +1 where r >= d
+    const __m256i words = _mm256_packs_epi32(q, q);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    const int32_t pa = _mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
+    const int32_t pb = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
+    std::memcpy(job.dst + at, &pa, 4);
+    std::memcpy(job.dst + at + 4, &pb, 4);
+  }
+#endif
+  for (; c < job.endColumn; ++c) {
+    const size_t at = static_cast<size_t>(c) * 4;
+    int32_t total = job.rowFactorSum * job.weightSums[job.columnFraction[c]];
     if (total == 0) total = 1;
 #if defined(__AVX2__)
-    const __m128i q = _mm256_cvttpd_epi32(_mm256_div_pd(acc, _mm256_set1_pd(static_cast<double>(total))));
+    __m128i sum = _mm_setzero_si128();
+    for (int dy = 0; dy < 5; ++dy) {
+      const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[dy] + at));
+      sum = _mm_add_epi32(sum, _mm_mullo_epi32(h, _mm_set1_epi32(job.rowFactors[dy])));
+    }
+    const __m256d quotient = _mm256_div_pd(_mm256_cvtepi32_pd(sum), _mm256_set1_pd(total));
+    storeClampedPixel(job.dst + at, _mm256_cvttpd_epi32(quotient));
 #else
-    const __m128d d = _mm_set1_pd(static_cast<double>(total));
-    const __m128i q = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_div_pd(accLo, d)), _mm_cvttpd_epi32(_mm_div_pd(accHi, d)));
+    __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
+    for (int dy = 0; dy < 5; ++dy) {
+      const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[dy] + at));
+      const __m128d r = _mm_set1_pd(job.rowFactors[dy]);
+      lo = _mm_add_pd(lo, _mm_mul_pd(_mm_cvtepi32_pd(h), r));
+      hi = _mm_add_pd(hi, _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(h, 8)), r));
+    }
+    const __m128d d = _mm_set1_pd(total);
+    storeClampedPixel(job.dst + at, _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_div_pd(lo, d)),
+                                                       _mm_cvttpd_epi32(_mm_div_pd(hi, d))));
 #endif
-    storeClampedPixel(job.dst + static_cast<size_t>(c) * 4, q);
   }
 }
 

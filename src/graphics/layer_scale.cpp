@@ -73,21 +73,34 @@ void clearOutsideCovered(const FilterImage& f) {
   }
 }
 
-// Per-row weights of the bicubic vector kernel: for every column fraction the 16
-// tap weights and their sum.
-void bicubicRowWeights(int fy, int16_t* weights, int32_t* sums) {
-  const int16_t* b = bicubicFactors();
-  for (int fx = 0; fx < 256; ++fx) {
-    int32_t sum = 0;
-    for (int dy = -1; dy <= 2; ++dy) {
-      for (int dx = -1; dx <= 2; ++dx) {
-        const int32_t w = b[std::abs(256 * dy - fy)] * b[std::abs(256 * dx - fx)] / 256;
-        weights[fx * 16 + (dy + 1) * 4 + dx + 1] = static_cast<int16_t>(w);
-        sum += w;
+// The weights of the bicubic vector kernel: for every row fraction fy and column
+// fraction fx the 16 tap weights trunc(factor_y * factor_x / 256) and their sum,
+// built once (2 MB), so that a row only looks its fraction up.
+struct BicubicWeights {
+  std::vector<int16_t> weights = std::vector<int16_t>(256 * 256 * 16);
+  std::vector<int32_t> sums = std::vector<int32_t>(256 * 256);
+  BicubicWeights() {
+    const int16_t* b = bicubicFactors();
+    for (int fy = 0; fy < 256; ++fy) {
+      for (int fx = 0; fx < 256; ++fx) {
+        int32_t sum = 0;
+        int16_t* w = weights.data() + (fy * 256 + fx) * 16;
+        for (int dy = -1; dy <= 2; ++dy) {
+          for (int dx = -1; dx <= 2; ++dx) {
+            const int32_t v = b[std::abs(256 * dy - fy)] * b[std::abs(256 * dx - fx)] / 256;
+            w[(dy + 1) * 4 + dx + 1] = static_cast<int16_t>(v);
+            sum += v;
+          }
+        }
+        sums[static_cast<size_t>(fy * 256 + fx)] = sum;
       }
     }
-    sums[fx] = sum;
   }
+};
+
+const BicubicWeights& bicubicWeights() {
+  static const BicubicWeights table;
+  return table;
 }
 
 struct LanczosColumns {
@@ -113,8 +126,9 @@ const LanczosColumns& lanczosColumns() {
 // Modes 31 and 51: the row kernel on the columns whose taps all lie inside the
 // source, the per-pixel routine on the others.
 void convolutionRows(const DrawContext& context, const FilterImage& f, int mode) {
+  // Taps reach 1 (bicubic) or 2 (Lanczos-2) pixels before and 2 after the position.
   const int reach = mode == 31 ? 1 : 2;
-  const int tail = mode == 31 ? 2 : 2;
+  const int tail = 2;
   std::vector<int32_t> columnSource(static_cast<size_t>(f.width));
   std::vector<uint8_t> columnFraction(static_cast<size_t>(f.width));
   for (int32_t c = f.firstColumn; c < f.endColumn; ++c) {
@@ -123,10 +137,9 @@ void convolutionRows(const DrawContext& context, const FilterImage& f, int mode)
   }
   const int64_t count = static_cast<int64_t>(f.srcWidth) * f.srcHeight;
   auto rows = [&](int32_t first, int32_t end) {
-    std::vector<int16_t> weights(mode == 31 ? 256 * 16 : 0);
-    std::vector<int32_t> sums(mode == 31 ? 256 : 0);
     const LanczosColumns& lanczos = lanczosColumns();
     const int16_t* l = lanczosFactors();
+    LanczosRowCache cache;
     for (int32_t k = first; k < end; ++k) {
       FilterRowJob job;
       job.dst = f.dst + static_cast<size_t>(k) * f.width * 4;
@@ -137,11 +150,14 @@ void convolutionRows(const DrawContext& context, const FilterImage& f, int mode)
       job.rowFraction = static_cast<int32_t>(f.rows[static_cast<size_t>(k)] & 255);
       job.columnSource = columnSource.data();
       job.columnFraction = columnFraction.data();
+      job.coveredFirst = f.firstColumn;
+      job.coveredEnd = f.endColumn;
+      job.cache = &cache;
       int16_t rowFactors[5];
       if (mode == 31) {
-        bicubicRowWeights(job.rowFraction, weights.data(), sums.data());
-        job.weights = weights.data();
-        job.weightSums = sums.data();
+        const BicubicWeights& bicubic = bicubicWeights();
+        job.weights = bicubic.weights.data() + job.rowFraction * 256 * 16;
+        job.weightSums = bicubic.sums.data() + job.rowFraction * 256;
       } else {
         job.rowFactorSum = 0;
         for (int d = -2; d <= 2; ++d) {
