@@ -175,9 +175,16 @@ void lanczosRow(const FilterRowJob& job) {
   // Two pixels per step while both totals are positive: sums below 2^31, the
   // quotient from a single-precision estimate corrected by one step each way
   // (negative sums clamp to 0, sums of 256 totals or more to 255 anyway).
+  // Totals and their reciprocals per column fraction, once per row.
+  int32_t totals[256];
+  float reciprocals[256];
+  for (int f = 0; f < 256; ++f) {
+    totals[f] = job.rowFactorSum * job.weightSums[f];
+    reciprocals[f] = totals[f] > 0 ? 1.0f / static_cast<float>(totals[f]) : 0.0f;
+  }
   for (; c + 2 <= job.endColumn; c += 2) {
-    const int32_t ta = job.rowFactorSum * job.weightSums[job.columnFraction[c]];
-    const int32_t tb = job.rowFactorSum * job.weightSums[job.columnFraction[c + 1]];
+    const int fa = job.columnFraction[c], fb = job.columnFraction[c + 1];
+    const int32_t ta = totals[fa], tb = totals[fb];
     if (ta <= 0 || tb <= 0) break;
     const size_t at = static_cast<size_t>(c) * 4;
     __m256i sum = _mm256_setzero_si256();
@@ -187,7 +194,7 @@ void lanczosRow(const FilterRowJob& job) {
     }
     const __m256i d = _mm256_setr_epi32(ta, ta, ta, ta, tb, tb, tb, tb);
     const __m256i n = _mm256_min_epi32(_mm256_max_epi32(sum, _mm256_setzero_si256()), _mm256_slli_epi32(d, 8));
-    const float ra = 1.0f / static_cast<float>(ta), rb = 1.0f / static_cast<float>(tb);
+    const float ra = reciprocals[fa], rb = reciprocals[fb];
     __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), _mm256_setr_ps(ra, ra, ra, ra, rb, rb, rb, rb)));
     const __m256i r = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, d));
     q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_setzero_si256(), r));                   // -1 where r < 0
