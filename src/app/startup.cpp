@@ -143,6 +143,7 @@ int runStartUpSteps(Runtime& rt) {
   buildInputTransitionTable(rt);
   registerSoundTables(rt);
   seedScriptRandom(rt);
+  seedPixelRandom(rt);
 
   rt.app.gameFolderWritable = probeWritable(rt.app.gameFolder, "ini");
 

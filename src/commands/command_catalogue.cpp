@@ -6,6 +6,7 @@
 #include "commands/data_file_commands.h"
 #include "commands/flow_commands.h"
 #include "commands/layer_commands.h"
+#include "commands/layer_draw_command.h"
 #include "commands/save_commands.h"
 #include "commands/task_commands.h"
 #include "commands/variable_commands.h"
@@ -27,7 +28,7 @@ constexpr CommandHandler UNREGISTERED = nullptr;       // no command has this id
 constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {0, "ARGCHECK00", ARGCHECK},
     {1, "LAYERDEF", commandLayerDef},
-    {2, "LAYERDRAW", NOT_BUILT},
+    {2, "LAYERDRAW", commandLayerDraw},
     {3, "LAYERDEL", commandLayerDel},
     {4, "LAYERGET", commandLayerGet},
     {5, "CLIPSET", NOT_BUILT},

@@ -11,6 +11,7 @@ namespace tamsel {
 
 // Ids that handlers name when they read their arguments or report.
 enum CommandId : int {
+  kCommandLayerDraw = 2,
   kCommandLayerDel = 3,
   kCommandLayerGet = 4,
   kCommandCsvRead = 7,

@@ -1,5 +1,7 @@
 #include "graphics/graphics_startup.h"
 
+#include <ctime>
+
 #include "app/runtime.h"
 #include "graphics/compositor.h"
 #include "graphics/layer.h"
@@ -18,6 +20,12 @@ void bindPrimitives(Runtime& rt) {
   if (vector && primitiveLevelAvailable(g.processor, PrimitiveLevel::Avx2)) g.primitiveLevel = PrimitiveLevel::Avx2;
   else if (vector && primitiveLevelAvailable(g.processor, PrimitiveLevel::Sse2)) g.primitiveLevel = PrimitiveLevel::Sse2;
   bindPrimitiveTable(g.primitives, g.primitiveLevel);
+  bindDrawKernels(g.drawKernels, g.primitiveLevel);
+}
+
+void seedPixelRandom(Runtime& rt) {
+  rt.graphics.pixelRandomState =
+      rt.settings.headless ? platformNow(rt.platform) / 1000 : static_cast<uint32_t>(std::time(nullptr));
 }
 
 void buildBlendTables(Runtime& rt) { rt.graphics.tables = &blendTables(); }

@@ -10,6 +10,10 @@ struct Runtime;
 // Detects the processor's features and binds the pixel primitives.
 void bindPrimitives(Runtime& rt);
 
+// Seeds the shuffle filter's pixel generator with the calendar time in seconds; a
+// headless run takes the seconds of its virtual clock, so its shuffles repeat.
+void seedPixelRandom(Runtime& rt);
+
 // The arithmetic tables of the blend kernels.
 void buildBlendTables(Runtime& rt);
 

@@ -4,7 +4,10 @@
 
 namespace tamsel {
 
-GraphicsState::GraphicsState() { bindPrimitiveTable(primitives, PrimitiveLevel::Reference); }
+GraphicsState::GraphicsState() {
+  bindPrimitiveTable(primitives, PrimitiveLevel::Reference);
+  bindDrawKernels(drawKernels, PrimitiveLevel::Reference);
+}
 
 // A runtime thrown away without shut-down (tests) still frees its layers.
 GraphicsState::~GraphicsState() {

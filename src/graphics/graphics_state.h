@@ -3,7 +3,9 @@
 
 #include <memory>
 
+#include "display/scalers.h"
 #include "graphics/blend_tables.h"
+#include "graphics/draw_kernels.h"
 #include "graphics/frame_file.h"
 #include "graphics/pixel_primitives.h"
 #include "graphics/processor_features.h"
@@ -17,6 +19,13 @@ struct GraphicsState {
   ProcessorFeatures processor;                        // detected at start-up
   PrimitiveLevel primitiveLevel = PrimitiveLevel::Reference;
   PrimitiveTable primitives{};                        // the reference routines until start-up binds
+  DrawKernels drawKernels{};                          // bound with the primitives, same level
+  ScaleTables layerScaleTables;                       // kept between layer scalings
+  // The shuffle filter's own generator (seeded at start-up); no other code draws from it.
+  uint32_t pixelRandomState = 0;
+  // Text style slot chosen by the drawing command's style argument; 0 after a command
+  // without a transfer.
+  int32_t drawTextStyleSlot = 0;
   const BlendTables* tables = nullptr;                // the shared tables, once built
   MaskWeights maskWeights{};                          // of the masked layer being drawn
 
