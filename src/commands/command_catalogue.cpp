@@ -5,10 +5,10 @@
 #include "commands/calculation_commands.h"
 #include "commands/data_file_commands.h"
 #include "commands/flow_commands.h"
+#include "commands/layer_commands.h"
 #include "commands/save_commands.h"
 #include "commands/task_commands.h"
 #include "commands/variable_commands.h"
-#include "graphics/layer_define.h"
 #include "script/executor.h"
 
 namespace tamsel {

@@ -9,7 +9,6 @@
 #include "resource/error_report.h"
 #include "script/compiled_load.h"
 #include "script/executor.h"
-#include "script/system_variables.h"
 #include "script/variable_store.h"
 
 namespace tamsel {

@@ -7,7 +7,6 @@
 #include "graphics/blend_kernels.h"
 #include "graphics/layer.h"
 #include "resource/error_report.h"
-#include "script/system_variables.h"
 
 namespace tamsel {
 namespace {

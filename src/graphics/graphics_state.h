@@ -21,8 +21,7 @@ struct GraphicsState {
 
   // The layer tree: the unnamed root (its record has the screen size and no
   // buffer) with the display layer "W0" under it. Relative layer paths are taken
-  // from the base path of system variable 93 (treeBasePath in
-  // script/system_variables.h).
+  // from the base path of system variable 93 (treeBasePath in node_tree.h).
   TreeNode* layerRoot = nullptr;
 
   std::unique_ptr<WorkerPool> workers = std::make_unique<WorkerPool>();

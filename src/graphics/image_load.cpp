@@ -1,6 +1,5 @@
 #include "graphics/image_load.h"
 
-#include "app/frame.h"
 #include "app/runtime.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"

@@ -5,15 +5,11 @@
 #include <limits>
 
 #include "app/runtime.h"
-#include "commands/arguments.h"
 #include "graphics/compositor.h"
 #include "graphics/image_load.h"
 #include "graphics/layer.h"
 #include "graphics/node_tree.h"
 #include "resource/error_report.h"
-#include "script/compiled_format.h"
-#include "script/compiled_load.h"
-#include "script/system_variables.h"
 
 namespace tamsel {
 namespace {
@@ -24,8 +20,6 @@ constexpr uint32_t kPriorityMissing = 100240;
 constexpr uint32_t kNewLayerWithoutImage = 101230;
 constexpr uint32_t kSharedLayerMissing = 101250;
 constexpr uint32_t kImageForGroup = 101280;
-
-constexpr int kLayerDefId = 1;
 
 constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
 constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
@@ -308,39 +302,6 @@ int defineLayer(Runtime& rt, const LayerDefinition& d) {
 
   if (changed) markChildArea(node);
   return 0;
-}
-
-namespace {
-
-bool isTextArgument(int id) {
-  return id == kDefinePath || id == kDefineGpuText || id == kDefineImageFile || id == kDefineSharedLayer ||
-         id == kDefineMaskImage || id == kDefineMaskLayer;
-}
-
-}  // namespace
-
-int commandLayerDef(Runtime& rt) {
-  if (readArguments(rt, kLayerDefId) < 0) return -1;
-  LayerDefinition d;
-  d.commandName = std::string(commandName(rt, kLayerDefId));
-  for (int id = 0; id < kDefineArgumentCount; ++id) {
-    const ArgumentPosition* position = argumentAt(rt, id);
-    if (!position) continue;
-    LayerArgument& argument = d[id];
-    argument.present = true;
-    argument.assignOperator = position->assignOperator;
-    // A game whose definitions give an argument another kind than ours gets 0 or
-    // "" for it: the table keeps the values of earlier commands in the other field.
-    if (isTextArgument(id)) {
-      if (position->kind == kArgumentString) argument.text = std::string(argumentText(rt, id));
-    } else if (position->kind == kArgumentNumeric) {
-      argument.value = position->integer;
-    } else if (position->kind == kArgumentRaw) {
-      argument.value = evaluateArgumentInteger(rt, id);
-      if (rt.app.stop) return -1;
-    }
-  }
-  return defineLayer(rt, d);
 }
 
 }  // namespace tamsel

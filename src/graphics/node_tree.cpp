@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "app/runtime.h"
+
 #include "resource/error_report.h"
 #include "shared/checksum.h"
 #include "shared/sjis.h"
@@ -271,5 +273,9 @@ TreeNode* childAt(const TreeNode* parent, int32_t index) {
   while (child && index-- > 0) child = child->next;
   return child;
 }
+
+std::string& treeBasePath(Runtime& rt, TreeBase tree) { return rt.trees.paths[static_cast<int>(tree)]; }
+
+void resetTreeBasePaths(Runtime& rt) { rt.trees = TreeBasePaths{}; }
 
 }  // namespace tamsel

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
 #include "app/runtime.h"
 #include "graphics/layer.h"
 #include "platform/files.h"
@@ -16,7 +15,6 @@
 #include "resource/loose_files.h"
 #include "save/save_files.h"
 #include "save/save_format.h"
-#include "script/system_variables.h"
 #include "script/variable_store.h"
 #include "shared/byte_reader.h"
 

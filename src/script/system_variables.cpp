@@ -359,8 +359,4 @@ int storeSystemText(Runtime& rt, uint32_t number, int64_t element, const std::st
   return f ? f(rt, element, text) : -1;
 }
 
-std::string& treeBasePath(Runtime& rt, TreeBase tree) {
-  return rt.script.variables.basePaths[static_cast<int>(tree)];
-}
-
 }  // namespace tamsel

@@ -58,8 +58,6 @@ struct VariableStore {
   // it here; initialiseVariables walks it.
   std::vector<uint8_t> definitions;
   std::vector<uint8_t> localsInitialised;   // per script number: its locals are set
-  // Base paths of the four named trees, system variables 93..96.
-  std::string basePaths[4] = {"W0", "S0", "", "M0"};
 };
 
 // --- the table -----------------------------------------------------------------

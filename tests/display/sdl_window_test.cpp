@@ -23,7 +23,7 @@ class SdlWindowTest : public ::testing::Test {
     std::string error;
     rt = createRuntime(sdlBackend(), folder.path(), error);
     if (!rt) GTEST_SKIP() << "no X server for real windows (" << error << "); run under xvfb-run";
-    rt->app.desktop = rt->platform.backend->desktopInfo(rt->platform);
+    rt->app.desktop = rt->platform.backend->video->desktopInfo(rt->platform);
     rt->settings.resizableWindow = true;
     DisplayWindow& main = rt->display.windows[0];
     main.width = main.clientWidth = 320;
@@ -45,7 +45,7 @@ class SdlWindowTest : public ::testing::Test {
 
   bool clientIs(int width, int height) {
     int w = 0, h = 0;
-    return rt->platform.backend->clientSize(rt->platform, 0, w, h) && w == width && h == height;
+    return rt->platform.backend->video->clientSize(rt->platform, 0, w, h) && w == width && h == height;
   }
 
   void presentSomething() {
@@ -64,7 +64,7 @@ TEST_F(SdlWindowTest, OpensAtTheGameSizeAndPresents) {
 }
 
 TEST_F(SdlWindowTest, AResizedWindowKeepsTheGamesAspect) {
-  rt->platform.backend->setClientSize(rt->platform, 0, 640, 400);
+  rt->platform.backend->video->setClientSize(rt->platform, 0, 640, 400);
   EXPECT_TRUE(waitFor([&] { return rt->display.presentWidth == 533 && rt->display.presentHeight == 400; }))
       << rt->display.presentWidth << " x " << rt->display.presentHeight;
   EXPECT_TRUE(waitFor([&] { return clientIs(533, 400); }));

@@ -121,7 +121,7 @@ TEST(FullScreen, AFailedSwitchFallsBackToTheWindowWithItsMessage) {
 TEST(WindowSizes, MaximizeFitsAndRestoreReturns) {
   WindowFixture f;
   f.runtime().settings.scaleMode = ScaleMode::Stretch;  // maximized windows fit anyway
-  f.rt->platform.backend->setWindowShowState(f.rt->platform, 0, WindowShowState::Maximized);
+  f.rt->platform.backend->video->setWindowShowState(f.rt->platform, 0, WindowShowState::Maximized);
   f.frame();
   EXPECT_TRUE(f.display().maximized);
   EXPECT_EQ(f.display().maximizeRequest, 1);
@@ -129,7 +129,7 @@ TEST(WindowSizes, MaximizeFitsAndRestoreReturns) {
   EXPECT_EQ(f.display().presentWidth, 1440);
   EXPECT_EQ(f.display().presentHeight, 1080);
 
-  f.rt->platform.backend->setWindowShowState(f.rt->platform, 0, WindowShowState::Normal);
+  f.rt->platform.backend->video->setWindowShowState(f.rt->platform, 0, WindowShowState::Normal);
   f.frame();
   EXPECT_FALSE(f.display().maximized);
   EXPECT_EQ(f.display().presentWidth, 800);
@@ -137,7 +137,7 @@ TEST(WindowSizes, MaximizeFitsAndRestoreReturns) {
 
   f.display().maximizeRequest = 0;
   f.display().windows[0].maximizeAllowed = 0;
-  f.rt->platform.backend->setWindowShowState(f.rt->platform, 0, WindowShowState::Maximized);
+  f.rt->platform.backend->video->setWindowShowState(f.rt->platform, 0, WindowShowState::Maximized);
   f.frame();
   EXPECT_EQ(f.display().maximizeRequest, 1) << "a refused maximize is still reported";
   EXPECT_FALSE(f.display().maximized);
@@ -147,11 +147,11 @@ TEST(WindowSizes, MaximizeFitsAndRestoreReturns) {
 
 TEST(WindowSizes, AFreelyResizedWindowKeepsTheAspectAndScales) {
   WindowFixture f;
-  f.rt->platform.backend->setClientSize(f.rt->platform, 0, 1000, 600);
+  f.rt->platform.backend->video->setClientSize(f.rt->platform, 0, 1000, 600);
   f.frame();
   EXPECT_EQ(f.view().clientWidth, 800);
   EXPECT_EQ(f.view().clientHeight, 600);
-  f.rt->platform.backend->setClientSize(f.rt->platform, 0, 1000, 900);
+  f.rt->platform.backend->video->setClientSize(f.rt->platform, 0, 1000, 900);
   f.frame();
   EXPECT_EQ(f.view().clientHeight, 750);
   EXPECT_EQ(f.display().presentWidth, 1000);
