@@ -10,8 +10,6 @@
 namespace tamsel {
 namespace {
 
-constexpr int kLayerDefId = 1;
-
 bool isTextArgument(int id) {
   return id == kDefinePath || id == kDefineGpuText || id == kDefineImageFile || id == kDefineSharedLayer ||
          id == kDefineMaskImage || id == kDefineMaskLayer;
@@ -20,9 +18,9 @@ bool isTextArgument(int id) {
 }  // namespace
 
 int commandLayerDef(Runtime& rt) {
-  if (readArguments(rt, kLayerDefId) < 0) return -1;
+  if (readArguments(rt, kCommandLayerDef) < 0) return -1;
   LayerDefinition d;
-  d.commandName = std::string(commandName(rt, kLayerDefId));
+  d.commandName = std::string(commandName(rt, kCommandLayerDef));
   for (int id = 0; id < kDefineArgumentCount; ++id) {
     const ArgumentPosition* position = argumentAt(rt, id);
     if (!position) continue;

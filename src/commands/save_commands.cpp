@@ -9,14 +9,6 @@
 namespace tamsel {
 namespace {
 
-// Descriptor `index` of command `id`, by the game's command definitions.
-std::string_view descriptorName(const Runtime& rt, int id, size_t index) {
-  const auto& commands = rt.script.compiled.commands;
-  if (id < 0 || static_cast<size_t>(id) >= commands.size()) return {};
-  const auto& arguments = commands[static_cast<size_t>(id)].arguments;
-  return index < arguments.size() ? std::string_view(arguments[index].name) : std::string_view();
-}
-
 // Reads the arguments of SAVE or LOAD into `out`: 0, or -1 after a message.
 int readSaveArguments(Runtime& rt, int id, SaveArguments& out) {
   if (readArguments(rt, id) != 0) return -1;

@@ -8,6 +8,7 @@
 #include "display/display_geometry.h"
 #include "platform/text_encoding.h"
 #include "resource/error_report.h"
+#include "shared/message_codes.h"
 #include "shared/text_format.h"
 
 namespace tamsel {
@@ -331,7 +332,7 @@ void enterFullScreen(Runtime& rt) {
   if (result == FullScreenResult::NoSuchMode) {
     showPlainMessage(rt, "", formatText("PC環境が %d x %d 解像度でのフルスクリーンに対応していません。", {width, height}));
   } else {
-    report(rt, 105210, false);
+    report(rt, kFullScreenFailedCode, false);
   }
 }
 
@@ -374,7 +375,7 @@ int resizePresentationBuffer(Runtime& rt, int32_t width, int32_t height) {
   // would otherwise ask for gigabytes.
   if (width > kMaxPresentWidth || height > kMaxPresentWidth) {
     showPlainMessage(rt, "", "ＣＧサイズが大きすぎます。X=" + std::to_string(width) + ", Y=" + std::to_string(height));
-    reportPlain(rt, 100010, false);
+    reportPlain(rt, kOutOfMemoryCode, false);
     std::vector<uint8_t>().swap(buffer.pixels);
     return -1;
   }
@@ -384,7 +385,7 @@ int resizePresentationBuffer(Runtime& rt, int32_t width, int32_t height) {
   } catch (const std::bad_alloc&) {
     std::vector<uint8_t>().swap(buffer.pixels);
     showPlainMessage(rt, "", formatText("メモリ確保エラーです。[%s](%d, %d)", {"", width, height}));
-    report(rt, 104030, false, "");
+    report(rt, kAllocationFailedCode, false, "");
     return -1;
   }
   buffer.width = width;

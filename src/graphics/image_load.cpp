@@ -6,6 +6,7 @@
 #include "graphics/node_tree.h"
 #include "resource/error_report.h"
 #include "resource/file_lookup.h"
+#include "shared/message_codes.h"
 #include "shared/sjis.h"
 
 namespace tamsel {
@@ -35,7 +36,7 @@ int findImageFile(Runtime& rt, const std::string& name, FileImage& file, std::st
   auto tryName = [&](const std::string& candidate) {
     const int result = lookUpFile(rt, file, candidate);
     if (result == -2) {
-      report(rt, 901040, true, candidate);
+      report(rt, kPackOpenFailedCode, true, candidate);
       return -1;
     }
     if (result > 0) found = candidate;

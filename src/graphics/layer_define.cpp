@@ -10,16 +10,11 @@
 #include "graphics/layer.h"
 #include "graphics/node_tree.h"
 #include "resource/error_report.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kCanvasNeedsBoth = 100243;
-constexpr uint32_t kCanvasWithoutImage = 100244;
-constexpr uint32_t kPriorityMissing = 100240;
-constexpr uint32_t kNewLayerWithoutImage = 101230;
-constexpr uint32_t kSharedLayerMissing = 101250;
-constexpr uint32_t kImageForGroup = 101280;
 
 constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
 constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
@@ -79,7 +74,7 @@ int createLayer(Runtime& rt, const LayerDefinition& d, const std::string& path, 
   const bool shared = d[kDefineSharedLayer].present;
   if (groupFlag == kMatchGroup) {
     if (image || shared) {
-      reportAt(rt, kImageForGroup, true, path);
+      reportAt(rt, kImageForGroupCode, true, path);
       return -1;
     }
     if (!d[kDefineWidth].present || !d[kDefineHeight].present || !d[kDefinePriority].present) return 0;
@@ -93,11 +88,11 @@ int createLayer(Runtime& rt, const LayerDefinition& d, const std::string& path, 
 
   if (!image && !shared) {
     if (rt.settings.engineSwitches[kSwitchNewLayerNeedsImage] == 0) return 0;
-    reportAt(rt, kNewLayerWithoutImage, true, path);
+    reportAt(rt, kNewLayerWithoutImageCode, true, path);
     return -1;
   }
   if (!d[kDefinePriority].present) {
-    reportAt(rt, kPriorityMissing, true, path);
+    reportAt(rt, kPriorityMissingCode, true, path);
     return -1;
   }
   Layer* sharedRecord = nullptr;
@@ -107,7 +102,7 @@ int createLayer(Runtime& rt, const LayerDefinition& d, const std::string& path, 
     TreeNode* sharedNode = nullptr;
     if (findLayer(rt, d[kDefineSharedLayer].text, sharedPath, sharedFlag, sharedNode) < 0) return -1;
     if (!sharedNode) {
-      reportAt(rt, kSharedLayerMissing, true, d.commandName, d[kDefineSharedLayer].text);
+      reportAt(rt, kLayerMissingCode, true, d.commandName, d[kDefineSharedLayer].text);
       return -1;
     }
     sharedRecord = layerOf(sharedNode);
@@ -230,15 +225,15 @@ int defineLayer(Runtime& rt, const LayerDefinition& d) {
   const bool group = groupFlag == kMatchGroup;
   const bool canvas = !group && (d[kDefineWidth].present || d[kDefineHeight].present);
   if (canvas && !d[kDefineImageFile].present) {
-    reportAt(rt, kCanvasWithoutImage, true, path);
+    reportAt(rt, kCanvasWithoutImageCode, true, path);
     return -1;
   }
   if (canvas && !(d[kDefineWidth].present && d[kDefineHeight].present)) {
-    reportAt(rt, kCanvasNeedsBoth, true, path);
+    reportAt(rt, kCanvasNeedsBothCode, true, path);
     return -1;
   }
   if (group && d[kDefineImageFile].present) {
-    reportAt(rt, kImageForGroup, true, path);
+    reportAt(rt, kImageForGroupCode, true, path);
     return -1;
   }
 

@@ -6,14 +6,12 @@
 
 #include "resource/error_report.h"
 #include "shared/checksum.h"
+#include "shared/message_codes.h"
 #include "shared/sjis.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kMissingGroupCode = 100230;
-constexpr uint32_t kSpaceInPathCode = 100242;
-constexpr uint32_t kNullPathCode = 900020;
 
 // Length of the character at text[i]: a lead byte takes the next byte with it, so
 // a trail byte is never taken for a separator.
@@ -99,7 +97,7 @@ TreeNode* walkToParent(Runtime& rt, TreeNode* root, std::string_view path, std::
     }
     TreeNode* child = findChild(group, component, kMatchGroup);
     if (!child) {
-      reportAt(rt, kMissingGroupCode, true, component);
+      reportAt(rt, kNoSuchGroupCode, true, component);
       return nullptr;
     }
     group = child;

@@ -51,6 +51,7 @@ struct ScriptVariable {
   // a shift rather than a multiplication.
   uint64_t unused = 0;
 };
+static_assert(sizeof(ScriptVariable) == 128, "a variable record is 128 bytes");
 
 struct VariableStore {
   std::vector<ScriptVariable> table;        // indexed by variable number

@@ -19,7 +19,7 @@ using test::Expression;
 using test::ScriptGame;
 using test::ScriptText;
 
-constexpr uint8_t kTaskSet = 77;
+constexpr uint8_t kTaskSet = kCommandTaskSet;
 constexpr uint8_t kWait = 87;
 constexpr uint8_t kEnd = 12;
 
