@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git python3
   libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev libpixman-1-dev
-  xvfb xauth
+  libx11-dev xvfb xauth openbox x11-utils
 )
 
 missing=()

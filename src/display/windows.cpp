@@ -31,7 +31,10 @@ void applySizeLimits(Runtime& rt) {
   if (!rt.settings.resizableWindow) return;
   int32_t minW = 0, minH = 0, maxW = 0, maxH = 0;
   aspectClientLimits(w.width, w.height, d.monitorWidth, d.monitorHeight, minW, minH, maxW, maxH);
-  video(rt).setClientSizeLimits(rt.platform, 0, minW, minH, maxW, maxH);
+  // An X window manager applies the largest size to maximized and full-screen
+  // windows too, which would cut them to the game's aspect. The monitor is the
+  // bound instead; onSize keeps the aspect of a dragged window.
+  video(rt).setClientSizeLimits(rt.platform, 0, minW, minH, d.monitorWidth, d.monitorHeight);
 }
 
 int openWindow(Runtime& rt, int number, bool visible, bool centred) {
@@ -65,7 +68,8 @@ int openWindow(Runtime& rt, int number, bool visible, bool centred) {
 }
 
 // The state of the window before a switch to full screen failed, or after leaving
-// it: desktop mode back, frame back (settling), a maximized window restored.
+// it: desktop mode back, frame back (settling), a maximized window restored and
+// centred by the size it comes back with.
 void returnToWindow(Runtime& rt, bool quitting) {
   DisplayState& d = rt.display;
   video(rt).leaveFullScreen(rt.platform, 0);
@@ -77,7 +81,7 @@ void returnToWindow(Runtime& rt, bool quitting) {
     DesktopRect area;
     if (video(rt).monitorWorkArea(rt.platform, std::max(d.monitorIndex, 0), area)) {
       int32_t x = 0, y = 0;
-      centreIn(area, mainWindow(rt).width, mainWindow(rt).height, x, y);
+      centreIn(area, d.presentWidth, d.presentHeight, x, y);
       video(rt).setWindowPosition(rt.platform, 0, x, y);
     }
     video(rt).setWindowShowState(rt.platform, 0, WindowShowState::Normal);
@@ -316,6 +320,10 @@ void enterFullScreen(Runtime& rt) {
       video(rt).enterFullScreen(rt.platform, 0, monitor, switchMode ? &chosen : nullptr, error);
   if (result == FullScreenResult::Entered) {
     d.displayModeChanged = switchMode;
+    // The desktop has the last word on the size (a window manager may not give the
+    // whole monitor): the picture is laid out for what the window got.
+    int32_t gotWidth = 0, gotHeight = 0;
+    if (video(rt).clientSize(rt.platform, 0, gotWidth, gotHeight)) layOutFullScreen(rt, gotWidth, gotHeight);
     warpToMonitorCentre(rt);
     return;
   }
@@ -339,12 +347,16 @@ void enterFullScreen(Runtime& rt) {
 void leaveFullScreen(Runtime& rt, bool quitting) {
   DisplayState& d = rt.display;
   if (!d.fullScreen) return;
+  // The window comes back at the size the player had given it (before maximizing,
+  // when it was maximized).
+  const SizePair& windowed = d.maximized && d.savedMaximize.saved ? d.savedMaximize : d.savedFullScreen;
   const DisplayWindow& main = mainWindow(rt);
+  const bool known = windowed.saved && windowed.presentWidth > 0 && windowed.presentHeight > 0;
+  d.targetWidth = d.presentWidth = known ? windowed.presentWidth : main.width;
+  d.targetHeight = d.presentHeight = known ? windowed.presentHeight : main.height;
   d.savedFullScreen = SizePair{};
   d.fullScreen = false;
   d.menuStripShown = false;
-  d.targetWidth = d.presentWidth = main.width;
-  d.targetHeight = d.presentHeight = main.height;
   returnToWindow(rt, quitting);
   if (quitting) return;
   if (d.gpuDrawing) d.deviceResetPending = true;
@@ -353,6 +365,17 @@ void leaveFullScreen(Runtime& rt, bool quitting) {
   rebuildMonitorTable(rt);
   findWindowMonitor(rt);
   warpToMonitorCentre(rt);
+}
+
+void layOutFullScreen(Runtime& rt, int32_t width, int32_t height) {
+  DisplayState& d = rt.display;
+  if (!d.fullScreen || width <= 0 || height <= 0) return;
+  if (width == d.targetWidth && height == d.targetHeight) return;
+  d.targetWidth = width;
+  d.targetHeight = height;
+  const DisplayWindow& main = mainWindow(rt);
+  fitPresentation(rt, main.width, main.height, width, height);
+  if (d.gpuDrawing) d.deviceResetPending = true;
 }
 
 void fitPresentation(Runtime& rt, int32_t gw, int32_t gh, int32_t tw, int32_t th) {
@@ -487,7 +510,10 @@ void onSize(Runtime& rt, int index, int32_t clientWidth, int32_t clientHeight) {
     }
     return;
   }
-  if (d.fullScreen) return;
+  if (d.fullScreen) {
+    layOutFullScreen(rt, clientWidth, clientHeight);
+    return;
+  }
   followMaximizedState(rt);
   if (d.maximized) {
     if (clientWidth != d.targetWidth || clientHeight != d.targetHeight) {

@@ -58,6 +58,8 @@ void updateMenuStrip(Runtime& rt);
 int setScreenMode(Runtime& rt, int mode);
 void enterFullScreen(Runtime& rt);
 void leaveFullScreen(Runtime& rt, bool quitting);
+// In full screen, lays the picture out for the client size the window really got.
+void layOutFullScreen(Runtime& rt, int32_t width, int32_t height);
 
 // Presentation size and scale kind of a gw x gh game in a tw x th target; resizes the
 // presentation buffer when the size changed.

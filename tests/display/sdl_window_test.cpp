@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -19,12 +20,14 @@ namespace {
 
 class SdlWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { openMainWindow(true); }
+
+  void openMainWindow(bool resizable) {
     std::string error;
     rt = createRuntime(sdlBackend(), folder.path(), error);
     if (!rt) GTEST_SKIP() << "no X server for real windows (" << error << "); run under xvfb-run";
     rt->app.desktop = rt->platform.backend->video->desktopInfo(rt->platform);
-    rt->settings.resizableWindow = true;
+    rt->settings.resizableWindow = resizable;
     DisplayWindow& main = rt->display.windows[0];
     main.width = main.clientWidth = 320;
     main.height = main.clientHeight = 240;
@@ -32,6 +35,20 @@ class SdlWindowTest : public ::testing::Test {
     ASSERT_EQ(createMainWindow(*rt), 0);
     showMainWindow(*rt);
   }
+
+  // The X server's idea of the main window, which is what the player sees.
+  DesktopRect onServer() {
+    DesktopRect r;
+    sdlWindowGeometryOnServer(rt->platform, 0, r);
+    return r;
+  }
+
+  bool serverSizeIs(int width, int height) {
+    const DesktopRect r = onServer();
+    return r.width == width && r.height == height;
+  }
+
+  static bool windowManagerRuns() { return std::getenv("TAMSEL_TEST_WINDOW_MANAGER") != nullptr; }
 
   // Handles events until `done` holds or two seconds have passed.
   bool waitFor(const std::function<bool()>& done) {
@@ -71,21 +88,55 @@ TEST_F(SdlWindowTest, AResizedWindowKeepsTheGamesAspect) {
   presentSomething();
 }
 
-TEST_F(SdlWindowTest, FullScreenAndBack) {
+// Full screen covers the whole monitor with the picture centred in it, with or
+// without a window manager, resizable or not, and gives the window back at the
+// size the player had dragged it to.
+class SdlFullScreenTest : public SdlWindowTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override { openMainWindow(GetParam()); }
+};
+
+TEST_P(SdlFullScreenTest, CoversTheMonitorAndComesBackAtThePlayersSize) {
   ASSERT_TRUE(waitFor([&] { return clientIs(320, 240); }));
+  rt->platform.backend->video->setClientSize(rt->platform, 0, 400, 300);
+  ASSERT_TRUE(waitFor([&] { return rt->display.presentWidth == 400 && serverSizeIs(400, 300); }));
+
   ASSERT_EQ(setScreenMode(*rt, 1), 1);
   ASSERT_TRUE(rt->display.fullScreen) << "the X server refused full screen";
-  const int width = rt->display.targetWidth, height = rt->display.targetHeight;
-  EXPECT_TRUE(waitFor([&] { return clientIs(width, height); })) << width << " x " << height;
+  EXPECT_TRUE(waitFor([&] {
+    const DesktopRect r = onServer();
+    return r.x == 0 && r.y == 0 && r.width == 1920 && r.height == 1080 && rt->display.targetWidth == 1920;
+  })) << onServer().width << " x " << onServer().height << " at " << onServer().x << ", " << onServer().y
+      << "; laid out for " << rt->display.targetWidth << " x " << rt->display.targetHeight;
+  EXPECT_EQ(rt->display.targetHeight, 1080);
+  EXPECT_EQ(rt->display.presentWidth, 1440);
+  EXPECT_EQ(rt->display.presentHeight, 1080);
   presentSomething();
-  EXPECT_GT(rt->display.letterboxX, 0);
+  EXPECT_EQ(rt->display.letterboxX, 240);
 
   ASSERT_EQ(setScreenMode(*rt, 0), 1);
   EXPECT_FALSE(rt->display.fullScreen);
   // The frame settles for a few frames before the window size counts again.
   for (int i = 0; i < 25; ++i) countDownWindowTimers(*rt);
-  EXPECT_TRUE(waitFor([&] { return clientIs(320, 240); }));
-  EXPECT_EQ(rt->display.presentWidth, 320);
+  EXPECT_TRUE(waitFor([&] { return serverSizeIs(400, 300) && clientIs(400, 300); }))
+      << onServer().width << " x " << onServer().height;
+  EXPECT_EQ(rt->display.presentWidth, 400);
+  EXPECT_EQ(rt->display.presentHeight, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(ResizableOrNot, SdlFullScreenTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Resizable" : "FixedSize"; });
+
+TEST_F(SdlWindowTest, MaximizedUsesTheWholeWidthWithBands) {
+  if (!windowManagerRuns()) GTEST_SKIP() << "maximizing needs a window manager";
+  ASSERT_TRUE(waitFor([&] { return clientIs(320, 240); }));
+  rt->platform.backend->video->setWindowShowState(rt->platform, 0, WindowShowState::Maximized);
+  EXPECT_TRUE(waitFor([&] { return rt->display.maximized && onServer().width == 1920; }))
+      << onServer().width << " x " << onServer().height;
+  EXPECT_EQ(rt->display.targetWidth, 1920);
+  presentSomething();
+  EXPECT_GT(rt->display.letterboxX, 0) << "bands beside the picture";
+  EXPECT_EQ(rt->display.presentHeight, rt->display.targetHeight);
 }
 
 TEST_F(SdlWindowTest, ShapedTranslucentAndFlashing) {

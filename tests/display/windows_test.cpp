@@ -73,6 +73,36 @@ TEST(FullScreen, PicksTheSmallestModeOfTheMonitorsAspectAndComesBack) {
   EXPECT_EQ(shown(f.view(), 799, 599), layer.at(799, 599));
 }
 
+// A window manager may give a full-screen window less than the monitor (an X one
+// keeps the largest size it was told), and the window must come back at the size
+// the player dragged it to.
+TEST(FullScreen, FollowsTheSizeTheWindowGotAndRestoresThePlayersSize) {
+  WindowFixture f;
+  f.rt->platform.backend->video->setClientSize(f.rt->platform, 0, 1000, 750);
+  f.frame();
+  ASSERT_EQ(f.display().presentWidth, 1000);
+  ASSERT_EQ(setScreenMode(f.runtime(), 1), 1);
+  f.frame();
+  ASSERT_EQ(f.display().targetWidth, 1280);
+
+  headlessResizeByDesktop(f.rt->platform, 0, 1440, 1080);
+  f.frame();
+  EXPECT_EQ(f.display().targetWidth, 1440);
+  EXPECT_EQ(f.display().targetHeight, 1080);
+  EXPECT_EQ(f.display().presentWidth, 1440);
+  EXPECT_EQ(f.display().presentHeight, 1080);
+  const TestLayer layer(800, 600);
+  presentLayer(f.runtime(), 0, layer.view);
+  EXPECT_EQ(f.display().letterboxX, 0);
+
+  ASSERT_EQ(setScreenMode(f.runtime(), 0), 1);
+  f.frames(25);
+  EXPECT_EQ(f.view().clientWidth, 1000);
+  EXPECT_EQ(f.view().clientHeight, 750);
+  EXPECT_EQ(f.display().presentWidth, 1000);
+  EXPECT_EQ(f.display().targetHeight, 750);
+}
+
 TEST(FullScreen, KeepingTheDesktopResolutionAndTheUnscaledStretch) {
   WindowFixture f(2560, 1440);
   EXPECT_EQ(f.display().presentWidth, 960) << "a game larger than the desktop starts at half its size";

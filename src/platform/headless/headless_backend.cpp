@@ -36,6 +36,7 @@ const PlatformBackend kBackend = {
 
 using headless::data;
 using headless::HeadlessWindow;
+using headless::resize;
 using headless::window;
 
 const PlatformBackend& headlessBackend() { return headless::kBackend; }
@@ -57,6 +58,10 @@ bool headlessCursorShown(Platform& p) { return data(p).cursorShown; }
 bool headlessScreenSaverAllowed(Platform& p) { return data(p).screenSaverAllowed; }
 void headlessSetDisplayModes(Platform& p, const std::vector<DisplayModeInfo>& modes) { data(p).modes = modes; }
 void headlessRefuseFullScreen(Platform& p, FullScreenResult how) { data(p).refuseFullScreen = how; }
+
+void headlessResizeByDesktop(Platform& p, int index, int width, int height) {
+  if (window(p, index)) resize(p, index, width, height);
+}
 const std::vector<MessageBoxRequest>& headlessMessageBoxes(Platform& p) { return data(p).messageBoxes; }
 void headlessQueueMessageBoxAnswer(Platform& p, int id) { data(p).messageBoxAnswers.push_back(id); }
 

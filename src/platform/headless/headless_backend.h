@@ -60,6 +60,8 @@ bool headlessScreenSaverAllowed(Platform& platform);
 // fail with `how` (Entered: they succeed again).
 void headlessSetDisplayModes(Platform& platform, const std::vector<DisplayModeInfo>& modes);
 void headlessRefuseFullScreen(Platform& platform, FullScreenResult how);
+// Gives a window another client size the way a window manager would, in any mode.
+void headlessResizeByDesktop(Platform& platform, int index, int width, int height);
 
 // Every message box shown so far, in order (tests read them).
 const std::vector<MessageBoxRequest>& headlessMessageBoxes(Platform& platform);

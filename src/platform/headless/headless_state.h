@@ -2,6 +2,7 @@
 // What the headless backend's area files share: its windows, event queue and
 // virtual devices.
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/platform.h"
@@ -55,6 +56,18 @@ inline void push(Platform& p, PlatformEventKind kind, int index, int a = 0, int 
   event.a = a;
   event.b = b;
   data(p).events.push_back(event);
+}
+
+// Resizing changes the client image too; what was shown is lost, as on a desktop.
+inline void resize(Platform& p, int index, int width, int height) {
+  HeadlessWindowView& v = data(p).windows[index].view;
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (v.clientWidth == width && v.clientHeight == height) return;
+  v.clientWidth = width;
+  v.clientHeight = height;
+  v.frame.assign(static_cast<size_t>(width) * height * 4, 0);
+  push(p, PlatformEventKind::WindowResized, index, width, height);
 }
 
 // The area tables, one file each.

@@ -5,18 +5,6 @@
 namespace tamsel::headless {
 namespace {
 
-// Resizing changes the client image too; what was shown is lost, as on a desktop.
-void resize(Platform& p, int index, int width, int height) {
-  HeadlessWindowView& v = data(p).windows[index].view;
-  width = std::max(width, 1);
-  height = std::max(height, 1);
-  if (v.clientWidth == width && v.clientHeight == height) return;
-  v.clientWidth = width;
-  v.clientHeight = height;
-  v.frame.assign(static_cast<size_t>(width) * height * 4, 0);
-  push(p, PlatformEventKind::WindowResized, index, width, height);
-}
-
 bool createWindow(Platform& p, int index, const WindowRequest& request, std::string& error) {
   if (!validIndex(index)) {
     error = "window index out of range";

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include "platform/sdl/sdl_state.h"
+#include "platform/sdl/sdl_x11.h"
 
 namespace tamsel {
 namespace sdl {
@@ -70,5 +71,10 @@ const PlatformBackend kBackend = {
 }  // namespace sdl
 
 const PlatformBackend& sdlBackend() { return sdl::kBackend; }
+
+bool sdlWindowGeometryOnServer(Platform& p, int index, DesktopRect& geometry) {
+  SDL_Window* w = sdl::sdlWindow(p, index);
+  return w && x11WindowGeometry(w, geometry.x, geometry.y, geometry.width, geometry.height);
+}
 
 }  // namespace tamsel

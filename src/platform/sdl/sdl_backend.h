@@ -8,4 +8,8 @@ namespace tamsel {
 
 const PlatformBackend& sdlBackend();
 
+// The window's place and size as the X server has them (what SDL reports can lag
+// behind or, without a window manager, differ); false when not on X11.
+bool sdlWindowGeometryOnServer(Platform& platform, int index, DesktopRect& geometry);
+
 }  // namespace tamsel

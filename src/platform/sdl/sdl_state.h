@@ -18,6 +18,10 @@ struct SdlWindow {
   int textureWidth = 0;
   int textureHeight = 0;
   bool shaped = false;
+  // Where the window was before full screen, for putting it back where no window
+  // manager does.
+  SDL_Rect windowed{0, 0, 0, 0};
+  bool placedByUs = false;
   HitTestCallback hitTest = nullptr;
   void* hitTestContext = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "platform/sdl/sdl_state.h"
+#include "platform/sdl/sdl_x11.h"
 
 #include <SDL_shape.h>
 #include <algorithm>
@@ -284,17 +285,34 @@ FullScreenResult enterFullScreen(Platform& p, int index, int monitor, const Disp
   // Full screen happens on the monitor that holds the window. Moving a window that
   // is there already would race with the switch on X11, so only a stray one moves.
   if (SDL_GetWindowDisplayIndex(w) != monitor) SDL_SetWindowPosition(w, bounds.x, bounds.y);
+  SdlWindow& record = data(p).windows[index];
+  record.windowed = {oldX, oldY, 0, 0};
+  SDL_GetWindowSize(w, &record.windowed.w, &record.windowed.h);
   if ((mode && SDL_SetWindowDisplayMode(w, &found) != 0) || SDL_SetWindowFullscreen(w, flags) != 0) {
     error = SDL_GetError();
     SDL_SetWindowFullscreen(w, 0);
     SDL_SetWindowPosition(w, oldX, oldY);
     return FullScreenResult::Refused;
   }
+  // Without a window manager the request goes unanswered: the window would keep its
+  // size and place while SDL believes it covers the monitor.
+  record.placedByUs = false;
+  if (x11WithoutWindowManager(w) && SDL_GetDisplayBounds(monitor, &bounds) == 0) {
+    record.placedByUs = x11PlaceWindow(w, bounds.x, bounds.y, bounds.w, bounds.h);
+  }
   return FullScreenResult::Entered;
 }
 
 void leaveFullScreen(Platform& p, int index) {
-  if (SDL_Window* w = sdlWindow(p, index)) SDL_SetWindowFullscreen(w, 0);
+  SDL_Window* w = sdlWindow(p, index);
+  if (!w) return;
+  SDL_SetWindowFullscreen(w, 0);
+  SdlWindow& record = data(p).windows[index];
+  if (record.placedByUs) {
+    const SDL_Rect& r = record.windowed;
+    x11PlaceWindow(w, r.x, r.y, r.w, r.h);
+    record.placedByUs = false;
+  }
 }
 
 void allowScreenSaver(Platform&, bool allowed) {
