@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "display/scalers.h"
+#include "graphics/scalers.h"
 #include "graphics/worker_pool.h"
 
 namespace tamsel {

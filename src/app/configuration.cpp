@@ -9,6 +9,7 @@
 #include "resource/loose_files.h"
 #include "script/compiled_configuration.h"
 #include "script/compiled_load.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 namespace {
@@ -68,7 +69,7 @@ int readCompiledConfiguration(Runtime& rt) {
   std::string problem;
   if (!readConfiguration(image.data.data(), image.data.size(), file, problem)) {
     std::fprintf(stderr, "tamsel: tmbin/tmcfg.tbn: %s\n", problem.c_str());
-    report(rt, kDamagedCompiledFileCode, true, kConfigurationFile);
+    report(rt, kDamagedFileCode, true, kConfigurationFile);
     return -1;
   }
   Settings& settings = rt.settings;
@@ -79,7 +80,7 @@ int readCompiledConfiguration(Runtime& rt) {
     width = rt.app.desktop.width;
     height = rt.app.desktop.height;
   } else if (static_cast<uint32_t>(width) - 128u > 8064u || static_cast<uint32_t>(height) - 16u > 8176u) {
-    reportPlain(rt, 901020, true);
+    reportPlain(rt, kBadScreenConfigurationCode, true);
     return 1;
   }
   settings.screenWidth = width;
@@ -87,13 +88,13 @@ int readCompiledConfiguration(Runtime& rt) {
   settings.mainWindowVisible = (file.visible & 0xFF) == 1;
 
   if (file.title.size() > kMaxTitleLength) {
-    reportPlain(rt, 901000, true);
+    reportPlain(rt, kTitleTooLongCode, true);
     return 1;
   }
   settings.title = file.title.empty() ? std::string(" ") : file.title;
 
   if (file.framesOnOwnThread > 1) {
-    reportPlain(rt, 901020, true);
+    reportPlain(rt, kBadScreenConfigurationCode, true);
     return 1;
   }
   settings.framesOnOwnThread = file.framesOnOwnThread == 1;

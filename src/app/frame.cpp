@@ -53,8 +53,6 @@ void startFrameClock(Runtime& rt) {
   pacing.fraction = 0;
 }
 
-void resetPacingReference(Runtime& rt) { rt.app.pacing.frameClock = platformNow(rt.platform); }
-
 bool paceFrame(Runtime& rt) {
   FramePacing& pacing = rt.app.pacing;
   const uint32_t fps = rt.settings.framesPerSecond ? rt.settings.framesPerSecond : 60;

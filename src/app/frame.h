@@ -19,10 +19,6 @@ bool paceFrame(Runtime& rt);
 // Sets the stop flag and asks the main window to close without asking.
 void requestQuit(Runtime& rt);
 
-// Starts the current frame period now, so that time spent loading (images, saved
-// layers) does not count as lateness of the next frame.
-void resetPacingReference(Runtime& rt);
-
 // Starts the frame clock and the frame-rate counters at the current time.
 void startFrameClock(Runtime& rt);
 

@@ -88,7 +88,7 @@ void applyScriptedInput(Runtime& rt) {
         break;
       case ScriptedInputKind::Close: input.kind = InjectedInputKind::Close; break;
     }
-    if (!rt.platform.backend->injectInput(rt.platform, input)) {
+    if (!rt.platform.backend->input->injectInput(rt.platform, input)) {
       std::fprintf(stderr, "tamsel: --input is read only by headless runs; the rest of it is skipped\n");
       app.nextScriptedInput = app.scriptedInput.size();
       return;
@@ -102,7 +102,7 @@ void samplePointer(Runtime& rt, int index) {
   DisplayState& d = rt.display;
   DisplayWindow& w = d.windows[index];
   int cx = 0, cy = 0;
-  if (!w.hasPlatformWindow || !rt.platform.backend->pointerInWindow(rt.platform, index, cx, cy)) {
+  if (!w.hasPlatformWindow || !rt.platform.backend->input->pointerInWindow(rt.platform, index, cx, cy)) {
     w.mouseX = 0;
     w.mouseY = 0;
     w.outside = true;
@@ -197,7 +197,7 @@ void stepInputCode(InputState& in, int code, bool down) {
 
 int initJoysticks(Runtime& rt) {
   InputState& in = rt.app.input;
-  const int slots = rt.platform.backend->joystickSlots(rt.platform);
+  const int slots = rt.platform.backend->input->joystickSlots(rt.platform);
   if (slots <= 0) {
     in.joystickCount = 0;
     in.joystickAvailable = false;
@@ -216,7 +216,7 @@ void pollJoysticks(Runtime& rt) {
     // A slot without a joystick reads as centred with nothing held, so its codes
     // count as released.
     JoystickSample s;
-    rt.platform.backend->readJoystick(rt.platform, j, s);
+    rt.platform.backend->input->readJoystick(rt.platform, j, s);
     const int base = kJoystickCodeBase + kJoystickCodesEach * j;
     in.keyState[base + 0] = s.y < kCentre ? kDown : 0;
     in.keyState[base + 1] = s.y > kCentre ? kDown : 0;
@@ -243,7 +243,7 @@ void sampleInput(Runtime& rt) {
     return;
   }
   uint8_t keys[256];
-  rt.platform.backend->readKeyboard(rt.platform, keys);
+  rt.platform.backend->input->readKeyboard(rt.platform, keys);
   for (int i = 0; i < 256; ++i) in.keyState[i] = keys[i];
   for (int i = 0; i < kWindowCount; ++i) samplePointer(rt, i);
 }
@@ -257,7 +257,7 @@ void updateInput(Runtime& rt) {
   for (int i = 0; i < kWindowCount; ++i) {
     DisplayWindow& w = rt.display.windows[i];
     if (w.hasPlatformWindow &&
-        rt.platform.backend->windowShowState(rt.platform, i) == WindowShowState::Minimized) {
+        rt.platform.backend->video->windowShowState(rt.platform, i) == WindowShowState::Minimized) {
       w.active = 0;
     }
   }
@@ -283,8 +283,8 @@ void hideCursorLater(Runtime& rt) {
 
 void applyCursorChange(Runtime& rt) {
   InputState& in = rt.app.input;
-  if (in.pendingCursorChange == 1) rt.platform.backend->showCursor(rt.platform, true);
-  if (in.pendingCursorChange == 2) rt.platform.backend->showCursor(rt.platform, false);
+  if (in.pendingCursorChange == 1) rt.platform.backend->input->showCursor(rt.platform, true);
+  if (in.pendingCursorChange == 2) rt.platform.backend->input->showCursor(rt.platform, false);
   in.pendingCursorChange = 0;
 }
 

@@ -1,12 +1,15 @@
 #include "app/runtime.h"
 
 #include "platform/files.h"
+#include "script/script_location.h"
 
 namespace tamsel {
 
 Runtime::~Runtime() {
   if (platform.backend && platform.backendData) platform.backend->stop(platform);
 }
+
+void resetPacingReference(Runtime& rt) { rt.app.pacing.frameClock = platformNow(rt.platform); }
 
 std::unique_ptr<Runtime> createRuntime(const PlatformBackend& backend, const std::string& gameFolder,
                                        std::string& error) {
@@ -19,6 +22,7 @@ std::unique_ptr<Runtime> createRuntime(const PlatformBackend& backend, const std
   const std::string canonical = canonicalPath(gameFolder);
   rt->app.gameFolder = canonical.empty() ? gameFolder : canonical;
   rt->settings.headless = !backend.hasDisplay;
+  rt->errors.location = currentScriptLocation;
   return rt;
 }
 

@@ -11,6 +11,7 @@
 #include "devsupport/devsupport_state.h"
 #include "display/display_state.h"
 #include "graphics/graphics_state.h"
+#include "graphics/node_tree.h"
 #include "media/media_state.h"
 #include "platform/platform.h"
 #include "resource/error_state.h"
@@ -30,6 +31,7 @@ struct Runtime {
   ScriptState script;
   CommandState commands;
   GraphicsState graphics;
+  TreeBasePaths trees;
   DisplayState display;
   SoundState sound;
   MediaState media;
@@ -45,6 +47,10 @@ struct Runtime {
 // A runtime on the given backend, its platform started, for the game in `gameFolder`
 // (a UTF-8 path that must exist). Returns null and fills `error` when the backend
 // cannot start.
+// Starts the current frame period now, so that time spent loading (images, saved
+// layers) does not count as lateness of the next frame.
+void resetPacingReference(Runtime& rt);
+
 std::unique_ptr<Runtime> createRuntime(const PlatformBackend& backend, const std::string& gameFolder,
                                        std::string& error);
 

@@ -48,7 +48,7 @@ void takeMachineFacts(Runtime& rt) {
   app.processorCount = cores > 0 ? static_cast<int>(cores) : 1;
   const int cap = rt.settings.workerCap > 0 ? rt.settings.workerCap : 1;
   app.workerCount = app.processorCount < cap ? app.processorCount : cap;
-  app.desktop = rt.platform.backend->desktopInfo(rt.platform);
+  app.desktop = rt.platform.backend->video->desktopInfo(rt.platform);
 }
 
 // "/tmcfg": the settings program, when the game ships one for this platform.

@@ -6,16 +6,11 @@
 #include "script/evaluator.h"
 #include "script/executor.h"
 #include "script/variable_store.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kOutOfRangeCode = 101000;
-constexpr uint32_t kBelowMinimumCode = 101010;
-constexpr uint32_t kNotColourOrMinusOneCode = 101020;
-constexpr uint32_t kNotColourCode = 101030;
-constexpr uint32_t kAboveThreeCode = 101210;
-constexpr uint32_t kNegativeCode = 101220;
 
 struct Bounds {
   uint32_t minimum;

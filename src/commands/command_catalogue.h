@@ -6,48 +6,16 @@
 #include <array>
 
 #include "commands/command_table.h"
+#include "shared/command_ids.h"
 
 namespace tamsel {
-
-// Ids that handlers name when they read their arguments or report.
-enum CommandId : int {
-  kCommandLayerDraw = 2,
-  kCommandLayerDel = 3,
-  kCommandLayerGet = 4,
-  kCommandCsvRead = 7,
-  kCommandCsvCount = 8,
-  kCommandNop09 = 9,
-  kCommandEnd = 12,
-  kCommandRealDef = 20,
-  kCommandIfBreak = 32,
-  kCommandIfRedo = 33,
-  kCommandIntDef = 36,
-  kCommandLabelGet = 38,
-  kCommandLet = 39,
-  kCommandLoad = 40,
-  kCommandLoopBreak = 42,
-  kCommandLoopNext = 43,
-  kCommandMath = 46,
-  kCommandProject = 47,
-  kCommandReturn = 62,
-  kCommandSave = 69,
-  kCommandMemSaveClear = 70,
-  kCommandStrDef = 75,
-  kCommandTaskSet = 77,
-  kCommandTaskEnd = 78,
-  kCommandTaskGet = 79,
-  kCommandArrayOp = 84,
-  kCommandVarGet = 85,
-  kCommandWait = 87,
-  kCommandAnimSet = 92,
-  kCommandAnimFree = 93,
-  kCommandAnimGet = 94,
-};
 
 struct CommandRow {
   int id;
   const char* name;        // this runtime's name for the command
   CommandHandler handler;  // null: not registered, the unknown-command handler answers
+  // Shorter handlers per command instance (instanceHandlerFor), or null.
+  InstanceHandlerChooser instanceHandler = nullptr;
 };
 
 const std::array<CommandRow, kCommandSlots>& commandCatalogue();

@@ -2,16 +2,15 @@
 
 #include "app/runtime.h"
 #include "commands/command_catalogue.h"
-#include "commands/flow_commands.h"
-#include "commands/variable_commands.h"
 #include "resource/error_report.h"
 #include "script/compiled_state.h"
 #include "script/script_location.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 
 int unknownCommandHandler(Runtime& rt) {
-  report(rt, 900050, true, runningCommandName(rt));
+  report(rt, kUnknownCommandCode, true, runningCommandName(rt));
   return -1;
 }
 
@@ -40,14 +39,14 @@ CommandHandler handlerFor(const Runtime& rt, int id) {
 
 CommandHandler instanceHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index,
                                   InstanceOperands& operands) {
-  const CommandHandler general = handlerFor(rt, body.commandIds[index]);
-  if (!rt.commands.instanceHandlers) return general;
-  CommandHandler special = nullptr;
-  if (general == commandLet) {
-    special = letHandlerFor(rt, body, index, operands);
-  } else if (general == commandIf) {
-    special = ifHandlerFor(body, index, operands);
-  }
+  const int id = body.commandIds[index];
+  const CommandHandler general = handlerFor(rt, id);
+  if (!rt.commands.instanceHandlers || id < 0 || id >= kCommandSlots) return general;
+  // Only while the id still runs its catalogue handler: the shorter ones do that
+  // handler's work.
+  const CommandRow& row = commandCatalogue()[id];
+  if (!row.instanceHandler || general != row.handler) return general;
+  const CommandHandler special = row.instanceHandler(rt, body, index, operands);
   return special ? special : general;
 }
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "shared/command_ids.h"
+
 namespace tamsel {
 
 struct Runtime;
@@ -18,9 +20,12 @@ struct InstanceOperands;
 // return -1 after reporting an error and when they make their task wait.
 using CommandHandler = int (*)(Runtime& rt);
 
-constexpr int kCommandSlots = 100;
-
 using HandlerTable = std::array<CommandHandler, kCommandSlots>;
+
+// Chooses a shorter handler for command `index` of a loaded body, filling
+// `operands`; null when the general handler must run.
+using InstanceHandlerChooser = CommandHandler (*)(const Runtime& rt, const ScriptBody& body, int32_t index,
+                                                  InstanceOperands& operands);
 
 // Reports 900050 (fatal) with the running command's name and returns -1.
 int unknownCommandHandler(Runtime& rt);

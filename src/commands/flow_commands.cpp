@@ -9,11 +9,11 @@
 #include "script/evaluator.h"
 #include "script/executor.h"
 #include "script/prepared_chain.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kLoopEndWithoutLoopCode = 108120;
 
 // The running command's n-th ArgumentRecord (1-based). The body loader guarantees
 // the records that GOTO, IF, ELSEIF and LOOP read.
@@ -251,7 +251,7 @@ CommandHandler ifOnPair(PreparedOp op) {
 
 }  // namespace
 
-CommandHandler ifHandlerFor(const ScriptBody& body, int32_t index, InstanceOperands& operands) {
+CommandHandler ifHandlerFor(const Runtime&, const ScriptBody& body, int32_t index, InstanceOperands& operands) {
   const PreparedExpression* condition = preparedExpressionOf(body, index, 1);
   if (!condition || !selectsIntegerArithmetic(recordValueType(body.argumentRecords[index]))) return nullptr;
   const IfTargets targets = ifTargetsOf(body, index);

@@ -39,7 +39,7 @@ int commandReturn(Runtime& rt);
 int commandIf(Runtime& rt);
 // A shorter handler for IF command `index` of a loaded body when its condition has
 // a prepared form, with its operands; null otherwise.
-CommandHandler ifHandlerFor(const ScriptBody& body, int32_t index, InstanceOperands& operands);
+CommandHandler ifHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index, InstanceOperands& operands);
 int commandElseIf(Runtime& rt);
 int commandElse(Runtime& rt);
 int commandIfEnd(Runtime& rt);

@@ -8,17 +8,20 @@
 #include "commands/command_catalogue.h"
 #include "graphics/animation.h"
 #include "graphics/layer.h"
+#include "graphics/layer_define.h"
 #include "graphics/layer_path.h"
 #include "graphics/node_tree.h"
 #include "resource/error_report.h"
 #include "script/compiled_load.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kGroupMissingCode = 100230;
-constexpr uint32_t kLayerMissingCode = 101250;
-constexpr uint32_t kPointNeedsBothCode = 101295;
+bool isDefineTextArgument(int id) {
+  return id == kDefinePath || id == kDefineGpuText || id == kDefineImageFile || id == kDefineSharedLayer ||
+         id == kDefineMaskImage || id == kDefineMaskLayer;
+}
 
 // LAYERGET's descriptors.
 enum : int {
@@ -130,7 +133,7 @@ int answerLayerGet(Runtime& rt, const TreeNode* node, const VariableRef& target)
   if (hasArgument(rt, kGetOwnColour)) {
     if (!hasArgument(rt, kGetPointX) || !hasArgument(rt, kGetPointY)) {
       reportAt(rt, kPointNeedsBothCode, true, commandName(rt, kCommandLayerGet),
-               argumentName(rt, kCommandLayerGet, kGetOwnColour));
+               descriptorName(rt, kCommandLayerGet, kGetOwnColour));
       return -1;
     }
     const bool inside = ownPixel(layer, selector(kGetPointX), selector(kGetPointY), pixel);
@@ -141,6 +144,30 @@ int answerLayerGet(Runtime& rt, const TreeNode* node, const VariableRef& target)
 }
 
 }  // namespace
+
+int commandLayerDef(Runtime& rt) {
+  if (readArguments(rt, kCommandLayerDef) < 0) return -1;
+  LayerDefinition d;
+  d.commandName = std::string(commandName(rt, kCommandLayerDef));
+  for (int id = 0; id < kDefineArgumentCount; ++id) {
+    const ArgumentPosition* position = argumentAt(rt, id);
+    if (!position) continue;
+    LayerArgument& argument = d[id];
+    argument.present = true;
+    argument.assignOperator = position->assignOperator;
+    // A game whose definitions give an argument another kind than ours gets 0 or
+    // "" for it: the table keeps the values of earlier commands in the other field.
+    if (isDefineTextArgument(id)) {
+      if (position->kind == kArgumentString) argument.text = std::string(argumentText(rt, id));
+    } else if (position->kind == kArgumentNumeric) {
+      argument.value = position->integer;
+    } else if (position->kind == kArgumentRaw) {
+      argument.value = evaluateArgumentInteger(rt, id);
+      if (rt.app.stop) return -1;
+    }
+  }
+  return defineLayer(rt, d);
+}
 
 int commandLayerDel(Runtime& rt) {
   if (readArguments(rt, kCommandLayerDel) != 0) return -1;
@@ -178,7 +205,7 @@ int commandAnimSet(Runtime& rt) {
     int groupFlag = 0;
     if (findLayerAt(rt, argumentText(rt, 0), path, groupFlag, node) < 0) return -1;
     if (!node) {
-      if (groupFlag == kMatchGroup) reportAt(rt, kGroupMissingCode, true, path);
+      if (groupFlag == kMatchGroup) reportAt(rt, kNoSuchGroupCode, true, path);
       else reportAt(rt, kLayerMissingCode, true, commandName(rt, kCommandAnimSet), argumentText(rt, 0));
       return -1;
     }

@@ -1,10 +1,15 @@
 #pragma once
-// Commands on layers and frame files: LAYERDEL, LAYERGET, ANIMSET, ANIMFREE and
-// ANIMGET. Each returns 0, or -1 after a reported error.
+// Handlers of the layer commands: LAYERDEF, LAYERDEL, LAYERGET, ANIMSET, ANIMFREE
+// and ANIMGET. They read their arguments; the layer work they ask for lives in
+// graphics. Each returns 0, or -1 after a reported error.
 
 namespace tamsel {
 
 struct Runtime;
+
+// LAYERDEF (command id 1): reads its arguments and carries the command out. Text
+// arguments are 0, 26, 29, 30, 31 and 34; the others are numbers.
+int commandLayerDef(Runtime& rt);
 
 // Argument 0 a layer path: the layer goes, a group with everything below it. A
 // path that names no layer does nothing.

@@ -14,13 +14,6 @@ bool isTextArgument(int id) {
   return id == kDrawSource || id == kDrawDestination || id == kDrawSecondDestination || id == kDrawText;
 }
 
-std::string argumentName(const Runtime& rt, int id) {
-  const auto& commands = rt.script.compiled.commands;
-  if (static_cast<size_t>(kCommandLayerDraw) >= commands.size()) return "";
-  const auto& arguments = commands[kCommandLayerDraw].arguments;
-  return static_cast<size_t>(id) < arguments.size() ? arguments[static_cast<size_t>(id)].name : "";
-}
-
 }  // namespace
 
 int commandLayerDraw(Runtime& rt) {
@@ -28,7 +21,7 @@ int commandLayerDraw(Runtime& rt) {
   LayerDrawRequest request;
   request.commandName = std::string(commandName(rt, kCommandLayerDraw));
   for (int id = 0; id < kDrawArgumentCount; ++id) {
-    request.names[static_cast<size_t>(id)] = argumentName(rt, id);
+    request.names[static_cast<size_t>(id)] = std::string(descriptorName(rt, kCommandLayerDraw, static_cast<size_t>(id)));
     const ArgumentPosition* position = argumentAt(rt, id);
     if (!position) continue;
     request.present[static_cast<size_t>(id)] = true;

@@ -13,8 +13,8 @@ namespace {
 int readSaveArguments(Runtime& rt, int id, SaveArguments& out) {
   if (readArguments(rt, id) != 0) return -1;
   out.names.command = commandName(rt, id);
-  out.names.fileArgument = argumentName(rt, id, 0);
-  out.names.blockArgument = argumentName(rt, id, 1);
+  out.names.fileArgument = descriptorName(rt, id, 0);
+  out.names.blockArgument = descriptorName(rt, id, 1);
   if (hasArgument(rt, 0)) out.fileName = argumentText(rt, 0);
   if (const ArgumentPosition* block = argumentAt(rt, 1)) out.block = block->integer;
   out.variable = argumentReference(rt, 2);

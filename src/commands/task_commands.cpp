@@ -9,16 +9,12 @@
 #include "resource/error_report.h"
 #include "script/compiled_load.h"
 #include "script/executor.h"
-#include "script/system_variables.h"
 #include "script/variable_store.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kGroupPathCode = 101293;
-constexpr uint32_t kNoSuchTaskCode = 101400;
-constexpr uint32_t kEndsMainTaskCode = 101420;
-constexpr uint32_t kNoSuchGroupCode = 100230;
 
 constexpr int kNewTaskPriority = 1;
 

@@ -6,13 +6,12 @@
 #include "resource/error_report.h"
 #include "script/compiled_load.h"
 #include "script/executor.h"
+#include "shared/message_codes.h"
 #include "shared/sjis.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kBadStateTextCode = 900000;
-constexpr uint32_t kUnknownScriptCode = 102130;
 constexpr char kHead[] = "\x01\x02\x03\x04\x05\x06\x07\x08";
 constexpr size_t kHeadLength = 8;
 
@@ -115,7 +114,7 @@ int32_t findScript(const Runtime& rt, std::string_view name) {
 
 int badText(Runtime& rt, const char* why) {
   std::fprintf(stderr, "tamsel: task state text: %s\n", why);
-  reportPlain(rt, kBadStateTextCode, true);
+  reportPlain(rt, kInvalidDataCode, true);
   return -1;
 }
 

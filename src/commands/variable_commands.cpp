@@ -14,28 +14,17 @@
 #include "script/prepared_chain.h"
 #include "script/system_variables.h"
 #include "script/variable_store.h"
+#include "shared/message_codes.h"
 #include "shared/sjis.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kWrongKindCode = 101140;
-constexpr uint32_t kReadOnlySystemVariableCode = 101150;
-constexpr uint32_t kEmptyTextCode = 101450;
-constexpr uint32_t kNeedsTextCode = 108220;
 
 // The descriptor of the running command's n-th argument record, or -1.
 int descriptorAtPosition(const Runtime& rt, int position) {
   const ArgumentTable& table = rt.commands.arguments;
   return position <= table.count ? table.positions[position].descriptor : -1;
-}
-
-std::string_view descriptorName(const Runtime& rt, int id, int descriptor) {
-  const auto& commands = rt.script.compiled.commands;
-  if (id < 0 || static_cast<size_t>(id) >= commands.size()) return {};
-  const auto& arguments = commands[static_cast<size_t>(id)].arguments;
-  return static_cast<size_t>(descriptor) < arguments.size() ? std::string_view(arguments[descriptor].name)
-                                                            : std::string_view();
 }
 
 // Evaluates an argument for the variable element it names, with the entry its

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/scalers.h"
+#include "graphics/scalers.h"
 
 namespace tamsel {
 

@@ -1,7 +1,7 @@
 #include "display/presenter.h"
 
 #include "app/runtime.h"
-#include "display/scalers.h"
+#include "graphics/scalers.h"
 #include "graphics/layer.h"
 
 namespace tamsel {
@@ -18,7 +18,7 @@ void show(Runtime& rt, int window, const uint8_t* pixels, int32_t width, int32_t
   request.dstY = y;
   request.dstWidth = dstWidth;
   request.dstHeight = dstHeight;
-  rt.platform.backend->present(rt.platform, window, request);
+  rt.platform.backend->video->present(rt.platform, window, request);
 }
 
 void showOneToOne(Runtime& rt, int window, const PixelView& layer, int32_t x, int32_t y) {
@@ -84,7 +84,7 @@ void presentWindow(Runtime& rt, int window) {
   if (!w.visible || !hasLayer || !view.visible) {
     if (w.presented) {
       w.presented = 0;
-      rt.platform.backend->presentBlack(rt.platform, window);
+      rt.platform.backend->video->presentBlack(rt.platform, window);
     }
     return;
   }

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <new>
 
-#include "app/input_messages.h"
+#include "display/window_drag.h"
 #include "app/runtime.h"
 #include "display/display_geometry.h"
 #include "platform/text_encoding.h"
 #include "resource/error_report.h"
+#include "shared/message_codes.h"
 #include "shared/text_format.h"
 
 namespace tamsel {
@@ -18,7 +19,7 @@ constexpr int kMaxShapeRuns = 2000;
 constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
 
-const PlatformBackend& backend(Runtime& rt) { return *rt.platform.backend; }
+const VideoArea& video(Runtime& rt) { return *rt.platform.backend->video; }
 
 DisplayWindow& mainWindow(Runtime& rt) { return rt.display.windows[0]; }
 
@@ -33,7 +34,7 @@ void applySizeLimits(Runtime& rt) {
   // An X window manager applies the largest size to maximized and full-screen
   // windows too, which would cut them to the game's aspect. The monitor is the
   // bound instead; onSize keeps the aspect of a dragged window.
-  backend(rt).setClientSizeLimits(rt.platform, 0, minW, minH, d.monitorWidth, d.monitorHeight);
+  video(rt).setClientSizeLimits(rt.platform, 0, minW, minH, d.monitorWidth, d.monitorHeight);
 }
 
 int openWindow(Runtime& rt, int number, bool visible, bool centred) {
@@ -51,18 +52,18 @@ int openWindow(Runtime& rt, int number, bool visible, bool centred) {
   request.x = 0;
   request.y = 0;
   DesktopRect area;
-  if (centred && backend(rt).monitorWorkArea(rt.platform, 0, area)) {
+  if (centred && video(rt).monitorWorkArea(rt.platform, 0, area)) {
     int32_t x = 0, y = 0;
     centreIn(area, w.clientWidth, w.clientHeight, x, y);
     request.x = x;
     request.y = y;
   }
   std::string error;
-  if (!backend(rt).createWindow(rt.platform, number, request, error)) return -1;
+  if (!video(rt).createWindow(rt.platform, number, request, error)) return -1;
   w.number = number;
   w.hasPlatformWindow = true;
   rt.display.creationState[number] = 1;
-  backend(rt).setHitTest(rt.platform, number, dragHitTest, &rt);
+  video(rt).setHitTest(rt.platform, number, dragHitTest, &rt);
   return 0;
 }
 
@@ -71,19 +72,19 @@ int openWindow(Runtime& rt, int number, bool visible, bool centred) {
 // centred by the size it comes back with.
 void returnToWindow(Runtime& rt, bool quitting) {
   DisplayState& d = rt.display;
-  backend(rt).leaveFullScreen(rt.platform, 0);
+  video(rt).leaveFullScreen(rt.platform, 0);
   d.displayModeChanged = false;
   if (!quitting) d.styleSettleFrames = kStyleSettleFrames;
   if (d.maximized) {
     // A window that was maximized before full screen comes back restored, centred
     // by the game size.
     DesktopRect area;
-    if (backend(rt).monitorWorkArea(rt.platform, std::max(d.monitorIndex, 0), area)) {
+    if (video(rt).monitorWorkArea(rt.platform, std::max(d.monitorIndex, 0), area)) {
       int32_t x = 0, y = 0;
       centreIn(area, d.presentWidth, d.presentHeight, x, y);
-      backend(rt).setWindowPosition(rt.platform, 0, x, y);
+      video(rt).setWindowPosition(rt.platform, 0, x, y);
     }
-    backend(rt).setWindowShowState(rt.platform, 0, WindowShowState::Normal);
+    video(rt).setWindowShowState(rt.platform, 0, WindowShowState::Normal);
     d.maximized = false;
     d.savedMaximize = SizePair{};
   }
@@ -91,7 +92,7 @@ void returnToWindow(Runtime& rt, bool quitting) {
 
 void warpToMonitorCentre(Runtime& rt) {
   const MonitorEntry& m = rt.display.monitors[std::clamp(rt.display.monitorIndex, 0, kMaxMonitors - 1)];
-  backend(rt).warpPointer(rt.platform, m.x + m.width / 2, m.y + m.height / 2);
+  rt.platform.backend->input->warpPointer(rt.platform, m.x + m.width / 2, m.y + m.height / 2);
 }
 
 void enterMaximized(Runtime& rt) {
@@ -121,7 +122,7 @@ void leaveMaximized(Runtime& rt) {
 void followMaximizedState(Runtime& rt) {
   DisplayState& d = rt.display;
   if (d.fullScreen || !mainWindow(rt).hasPlatformWindow) return;
-  const WindowShowState state = backend(rt).windowShowState(rt.platform, 0);
+  const WindowShowState state = video(rt).windowShowState(rt.platform, 0);
   if (state == WindowShowState::Maximized && !d.maximized) enterMaximized(rt);
   if (state == WindowShowState::Normal && d.maximized) leaveMaximized(rt);
 }
@@ -133,7 +134,7 @@ void closeWindowBySystem(Runtime& rt, int index) {
     return;
   }
   DisplayWindow& w = rt.display.windows[index];
-  backend(rt).destroyWindow(rt.platform, index);
+  video(rt).destroyWindow(rt.platform, index);
   w.hasPlatformWindow = false;
   w.active = 0;
   w.presented = 0;
@@ -149,7 +150,7 @@ bool askToQuit(Runtime& rt, int index) {
   box.ownerWindow = index;
   rt.display.askingToQuit = true;
   rt.app.framesSuspended = true;
-  const int answer = backend(rt).showMessageBox(rt.platform, box);
+  const int answer = rt.platform.backend->dialogs->showMessageBox(rt.platform, box);
   rt.app.framesSuspended = false;
   rt.display.askingToQuit = false;
   return answer == kAnswerYes;
@@ -232,7 +233,7 @@ int startPresenter(Runtime& rt) {
 }
 
 void showMainWindow(Runtime& rt) {
-  if (mainWindow(rt).hasPlatformWindow) backend(rt).showWindow(rt.platform, 0, true);
+  if (mainWindow(rt).hasPlatformWindow) video(rt).showWindow(rt.platform, 0, true);
 }
 
 void restoreDisplayMode(Runtime& rt) {
@@ -243,7 +244,7 @@ void destroyWindows(Runtime& rt) {
   for (int i = 0; i < kWindowCount; ++i) {
     DisplayWindow& w = rt.display.windows[i];
     if (!w.hasPlatformWindow) continue;
-    backend(rt).destroyWindow(rt.platform, i);
+    video(rt).destroyWindow(rt.platform, i);
     w.hasPlatformWindow = false;
     w.active = 0;
     rt.display.creationState[i] = -1;
@@ -256,10 +257,10 @@ void countDownWindowTimers(Runtime& rt) {
   DisplayState& d = rt.display;
   if (d.styleSettleFrames <= 0) return;
   if (--d.styleSettleFrames > 0 || d.fullScreen || !mainWindow(rt).hasPlatformWindow) return;
-  backend(rt).setWindowStyle(rt.platform, 0, rt.settings.windowFrame, rt.settings.resizableWindow);
+  video(rt).setWindowStyle(rt.platform, 0, rt.settings.windowFrame, rt.settings.resizableWindow);
   // Size events were ignored while the frame settled: take the size it ended with.
   int width = 0, height = 0;
-  if (backend(rt).clientSize(rt.platform, 0, width, height)) onSize(rt, 0, width, height);
+  if (video(rt).clientSize(rt.platform, 0, width, height)) onSize(rt, 0, width, height);
 }
 
 void updateMenuStrip(Runtime& rt) {
@@ -299,7 +300,7 @@ void enterFullScreen(Runtime& rt) {
   std::vector<DisplayModeInfo> modes;
   int32_t width = d.monitorWidth, height = d.monitorHeight;
   if (!rt.settings.keepDesktopResolution) {
-    backend(rt).displayModes(rt.platform, monitor, modes);
+    video(rt).displayModes(rt.platform, monitor, modes);
     if (!chooseFullScreenSize(modes, d.monitorWidth, d.monitorHeight, main.width, main.height, d.fullScreenDepth,
                               width, height)) {
       width = d.monitorWidth;
@@ -316,13 +317,13 @@ void enterFullScreen(Runtime& rt) {
   const bool switchMode = width != d.monitorWidth || height != d.monitorHeight;
   std::string error;
   const FullScreenResult result =
-      backend(rt).enterFullScreen(rt.platform, 0, monitor, switchMode ? &chosen : nullptr, error);
+      video(rt).enterFullScreen(rt.platform, 0, monitor, switchMode ? &chosen : nullptr, error);
   if (result == FullScreenResult::Entered) {
     d.displayModeChanged = switchMode;
     // The desktop has the last word on the size (a window manager may not give the
     // whole monitor): the picture is laid out for what the window got.
     int32_t gotWidth = 0, gotHeight = 0;
-    if (backend(rt).clientSize(rt.platform, 0, gotWidth, gotHeight)) layOutFullScreen(rt, gotWidth, gotHeight);
+    if (video(rt).clientSize(rt.platform, 0, gotWidth, gotHeight)) layOutFullScreen(rt, gotWidth, gotHeight);
     warpToMonitorCentre(rt);
     return;
   }
@@ -339,7 +340,7 @@ void enterFullScreen(Runtime& rt) {
   if (result == FullScreenResult::NoSuchMode) {
     showPlainMessage(rt, "", formatText("PC環境が %d x %d 解像度でのフルスクリーンに対応していません。", {width, height}));
   } else {
-    report(rt, 105210, false);
+    report(rt, kFullScreenFailedCode, false);
   }
 }
 
@@ -360,7 +361,7 @@ void leaveFullScreen(Runtime& rt, bool quitting) {
   if (quitting) return;
   if (d.gpuDrawing) d.deviceResetPending = true;
   resizePresentationBuffer(rt, d.presentWidth, d.presentHeight);
-  backend(rt).setClientSize(rt.platform, 0, d.presentWidth, d.presentHeight);
+  video(rt).setClientSize(rt.platform, 0, d.presentWidth, d.presentHeight);
   rebuildMonitorTable(rt);
   findWindowMonitor(rt);
   warpToMonitorCentre(rt);
@@ -397,7 +398,7 @@ int resizePresentationBuffer(Runtime& rt, int32_t width, int32_t height) {
   // would otherwise ask for gigabytes.
   if (width > kMaxPresentWidth || height > kMaxPresentWidth) {
     showPlainMessage(rt, "", "ＣＧサイズが大きすぎます。X=" + std::to_string(width) + ", Y=" + std::to_string(height));
-    reportPlain(rt, 100010, false);
+    reportPlain(rt, kOutOfMemoryCode, false);
     std::vector<uint8_t>().swap(buffer.pixels);
     return -1;
   }
@@ -407,7 +408,7 @@ int resizePresentationBuffer(Runtime& rt, int32_t width, int32_t height) {
   } catch (const std::bad_alloc&) {
     std::vector<uint8_t>().swap(buffer.pixels);
     showPlainMessage(rt, "", formatText("メモリ確保エラーです。[%s](%d, %d)", {"", width, height}));
-    report(rt, 104030, false, "");
+    report(rt, kAllocationFailedCode, false, "");
     return -1;
   }
   buffer.width = width;
@@ -418,7 +419,7 @@ int resizePresentationBuffer(Runtime& rt, int32_t width, int32_t height) {
 
 void rebuildMonitorTable(Runtime& rt) {
   DisplayState& d = rt.display;
-  const int count = backend(rt).monitorCount(rt.platform);
+  const int count = video(rt).monitorCount(rt.platform);
   for (MonitorEntry& m : d.monitors) m = MonitorEntry{};
   if (count <= 0) {
     d.monitors[0] = {0, 0, rt.app.desktop.width, rt.app.desktop.height};
@@ -428,13 +429,13 @@ void rebuildMonitorTable(Runtime& rt) {
   d.monitorCount = std::min(count, kMaxMonitors);
   for (int i = 0; i < d.monitorCount; ++i) {
     DesktopRect r;
-    if (backend(rt).monitorBounds(rt.platform, i, r)) d.monitors[i] = {r.x, r.y, r.width, r.height};
+    if (video(rt).monitorBounds(rt.platform, i, r)) d.monitors[i] = {r.x, r.y, r.width, r.height};
   }
 }
 
 int findWindowMonitor(Runtime& rt) {
   DisplayState& d = rt.display;
-  int index = backend(rt).windowMonitor(rt.platform, 0);
+  int index = video(rt).windowMonitor(rt.platform, 0);
   const auto empty = [&](int i) { return d.monitors[i].width <= 0 || d.monitors[i].height <= 0; };
   if (index < 0 || index >= kMaxMonitors || empty(index)) {
     // A monitor that went away: the first one still there.
@@ -478,21 +479,21 @@ void onShowStateChanged(Runtime& rt, int index, WindowShowState reported) {
   if (reported == WindowShowState::Maximized && !(index == 0 && d.maximized)) {
     d.maximizeRequest = index + 1;
     if (!w.maximizeAllowed) {
-      backend(rt).setWindowShowState(rt.platform, index, WindowShowState::Normal);
+      video(rt).setWindowShowState(rt.platform, index, WindowShowState::Normal);
       return;
     }
   }
   if (reported == WindowShowState::Minimized) {
     d.minimizeRequest = index + 1;
     if (!w.minimizeAllowed) {
-      backend(rt).setWindowShowState(rt.platform, index, WindowShowState::Normal);
+      video(rt).setWindowShowState(rt.platform, index, WindowShowState::Normal);
       return;
     }
   }
   if (index != 0) return;
   followMaximizedState(rt);
   int width = 0, height = 0;
-  if (d.maximized && backend(rt).clientSize(rt.platform, 0, width, height)) onSize(rt, 0, width, height);
+  if (d.maximized && video(rt).clientSize(rt.platform, 0, width, height)) onSize(rt, 0, width, height);
 }
 
 void onSize(Runtime& rt, int index, int32_t clientWidth, int32_t clientHeight) {
@@ -505,7 +506,7 @@ void onSize(Runtime& rt, int index, int32_t clientWidth, int32_t clientHeight) {
   if (index != 0) {
     // Sub-windows keep the size the script gave them.
     if (clientWidth != w.width || clientHeight != w.height) {
-      backend(rt).setClientSize(rt.platform, index, w.width, w.height);
+      video(rt).setClientSize(rt.platform, index, w.width, w.height);
     }
     return;
   }
@@ -523,11 +524,11 @@ void onSize(Runtime& rt, int index, int32_t clientWidth, int32_t clientHeight) {
     return;
   }
   if (d.styleSettleFrames > 0) return;
-  if (backend(rt).windowShowState(rt.platform, 0) == WindowShowState::Minimized) return;
+  if (video(rt).windowShowState(rt.platform, 0) == WindowShowState::Minimized) return;
   int32_t width = 0, height = 0;
   aspectClientSize(clientWidth, clientHeight, w.width, w.height, d.monitorWidth, d.monitorHeight, width, height);
   if (width <= 0 || height <= 0) return;
-  if (width != clientWidth || height != clientHeight) backend(rt).setClientSize(rt.platform, 0, width, height);
+  if (width != clientWidth || height != clientHeight) video(rt).setClientSize(rt.platform, 0, width, height);
   d.targetWidth = d.presentWidth = width;
   d.targetHeight = d.presentHeight = height;
   if (d.presentation.width != width || d.presentation.height != height) resizePresentationBuffer(rt, width, height);
@@ -556,7 +557,7 @@ void toggleFullScreen(Runtime& rt) { setScreenMode(rt, rt.display.fullScreen ? 0
 int flashWindow(Runtime& rt, int index, int timeoutMs, int count) {
   (void)timeoutMs;  // the desktop chooses the rhythm
   if (!validWindow(index) || !rt.display.windows[index].hasPlatformWindow) return -1;
-  return backend(rt).flashWindow(rt.platform, index, count) ? 0 : -1;
+  return video(rt).flashWindow(rt.platform, index, count) ? 0 : -1;
 }
 
 int setWindowShape(Runtime& rt, const PixelView& layer) {
@@ -576,19 +577,19 @@ int setWindowShape(Runtime& rt, const PixelView& layer) {
       inRun = inside;
     }
   }
-  return backend(rt).setWindowShape(rt.platform, 0, mask.data(), layer.width, layer.height) ? 0 : -1;
+  return video(rt).setWindowShape(rt.platform, 0, mask.data(), layer.width, layer.height) ? 0 : -1;
 }
 
 void blockScreenSaver(Runtime& rt, bool blocked) {
   rt.display.screenSaverBlocked = blocked;
-  backend(rt).allowScreenSaver(rt.platform, !blocked);
+  video(rt).allowScreenSaver(rt.platform, !blocked);
 }
 
 void setWindowAlpha(Runtime& rt, int index, int alpha) {
   if (!validWindow(index)) return;
   DisplayWindow& w = rt.display.windows[index];
   w.alpha = std::clamp(alpha, 0, 255);
-  if (w.hasPlatformWindow) backend(rt).setWindowOpacity(rt.platform, index, w.alpha);
+  if (w.hasPlatformWindow) video(rt).setWindowOpacity(rt.platform, index, w.alpha);
 }
 
 }  // namespace tamsel

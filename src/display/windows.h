@@ -12,6 +12,10 @@ namespace tamsel {
 
 struct Runtime;
 
+// The menu command the window-size reset (the window menu's
+// "ウィンドウサイズ初期化" item, or Alt+Backspace) gives the script.
+constexpr int kWindowSizeResetCommand = 30001;
+
 // --- start-up and shut-down ------------------------------------------------------
 
 // Start-up geometry (monitors, target and presentation sizes, the presentation

@@ -19,7 +19,7 @@ namespace {
 int decodeStream(Runtime& rt, const std::vector<uint8_t>& stream, DecodedImage& out, std::string_view fileName) {
   const int result = decodeJpegFrame(rt, out.layer, stream.data(), stream.size(), fileName);
   if (result == kDecodeOk) return 0;
-  if (result == kDecodeFailed) reportAt(rt, kJpegFailed, true, fileName);
+  if (result == kDecodeFailed) reportAt(rt, kJpegFailedCode, true, fileName);
   return -1;
 }
 
@@ -33,7 +33,7 @@ int openAnimation(Runtime& rt, std::string_view name) {
   const bool stopBefore = rt.app.stop;
   if (loadFile(rt, file, gameName, false) != kLoadOk || !openFrameBytes(std::move(file.data), rt.graphics.animation)) {
     // The loader reports what it meets itself (memory, a damaged pack); the rest is ours.
-    if (!rt.app.stop || stopBefore) reportAt(rt, kImageUnreadable, true, gameName);
+    if (!rt.app.stop || stopBefore) reportAt(rt, kDamagedFileCode, true, gameName);
     closeAnimation(rt);
     return -1;
   }
@@ -51,7 +51,7 @@ int decodeFrame(Runtime& rt, const FrameFile& file, uint32_t frame, Layer& out) 
     DecodedImage alpha;
     if (decodeStream(rt, unmaskedAlphaStream(file, frame), alpha, fileName) != 0) return -1;
     if (alpha.layer.width != colour.layer.width || alpha.layer.height != colour.layer.height) {
-      reportAt(rt, kJpegFailed, true, fileName);
+      reportAt(rt, kJpegFailedCode, true, fileName);
       return -1;
     }
     // The grey sample sits in every colour byte of the decoded alpha stream.

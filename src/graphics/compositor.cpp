@@ -7,12 +7,11 @@
 #include "graphics/blend_kernels.h"
 #include "graphics/layer.h"
 #include "resource/error_report.h"
-#include "script/system_variables.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kMaskSizeCode = 100310;
 
 // A child's rectangle in its parent's pixels; positions count as 32-bit values.
 LayerRect placement(const Layer& layer) {

@@ -2,7 +2,7 @@
 // What the pixel work of scaling and drawing needs from the runtime, gathered so
 // that the filters run without one (tests and benchmarks build their own).
 
-#include "display/scalers.h"
+#include "graphics/scalers.h"
 #include "graphics/draw_kernels.h"
 #include "graphics/pixel_primitives.h"
 #include "graphics/worker_pool.h"

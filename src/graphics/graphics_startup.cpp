@@ -5,7 +5,6 @@
 #include "app/runtime.h"
 #include "graphics/compositor.h"
 #include "graphics/layer.h"
-#include "script/system_variables.h"
 
 namespace tamsel {
 

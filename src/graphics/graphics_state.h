@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "display/scalers.h"
+#include "graphics/scalers.h"
 #include "graphics/blend_tables.h"
 #include "graphics/draw_kernels.h"
 #include "graphics/frame_file.h"
@@ -31,8 +31,7 @@ struct GraphicsState {
 
   // The layer tree: the unnamed root (its record has the screen size and no
   // buffer) with the display layer "W0" under it. Relative layer paths are taken
-  // from the base path of system variable 93 (treeBasePath in
-  // script/system_variables.h).
+  // from the base path of system variable 93 (treeBasePath in node_tree.h).
   TreeNode* layerRoot = nullptr;
 
   // The one open frame file of the animation commands (graphics/animation.h).

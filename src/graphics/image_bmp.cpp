@@ -11,6 +11,7 @@
 #include "graphics/image_decode.h"
 #include "resource/error_report.h"
 #include "shared/byte_reader.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 namespace {
@@ -33,7 +34,7 @@ size_t bmpRowStride(uint32_t bits, size_t width) {
 
 int decodeBmp(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name) {
   if (size < 2 || data[0] != 'B' || data[1] != 'M') {
-    reportAt(rt, kBmpBadSignature, true, name);
+    reportAt(rt, kBmpBadSignatureCode, true, name);
     return kDecodeReported;
   }
   ByteReader header(data, size);
@@ -50,20 +51,20 @@ int decodeBmp(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::
   if (header.failed) return kDecodeFailed;
 
   if (dataOffset < 11) {
-    reportAt(rt, kBmpBadDataOffset, true, name);
+    reportAt(rt, kBmpBadDataOffsetCode, true, name);
     return kDecodeReported;
   }
   if (width > kMaxImageSide || height > kMaxImageSide) {
-    reportAt(rt, kImageTooLarge, true, name);
+    reportAt(rt, kImageTooLargeCode, true, name);
     return kDecodeReported;
   }
   if (height < 0) {
-    reportAt(rt, kBmpTopDown, true, name);
+    reportAt(rt, kBmpTopDownCode, true, name);
     return kDecodeReported;
   }
   if (!checkImageSize(rt, width, height, name)) return kDecodeReported;
   if ((bits == 4 || bits == 8) && compression != 0) {
-    reportAt(rt, kBmpCompressed, true, name);
+    reportAt(rt, kBmpCompressedCode, true, name);
     return kDecodeReported;
   }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "resource/error_report.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 
@@ -29,7 +30,7 @@ void rewriteTransparentPixels(Layer& image) {
 
 bool checkImageSize(Runtime& rt, int64_t width, int64_t height, std::string_view name) {
   if (width >= 1 && width <= kMaxImageSide && height >= 1 && height <= kMaxImageSide) return true;
-  reportAt(rt, kImageTooLarge, true, name);
+  reportAt(rt, kImageTooLargeCode, true, name);
   return false;
 }
 
@@ -37,7 +38,7 @@ int decodeImage(Runtime& rt, Layer& image, MediaKind kind, const uint8_t* data, 
                 std::string_view name) {
   image.useAlpha = 0;
   int result = kDecodeFailed;
-  uint32_t failureCode = kImageUnreadable;
+  uint32_t failureCode = kDamagedFileCode;
   switch (kind) {
     case MediaKind::Bmp:
       result = decodeBmp(rt, image, data, size, name);
@@ -47,18 +48,18 @@ int decodeImage(Runtime& rt, Layer& image, MediaKind kind, const uint8_t* data, 
       break;
     case MediaKind::Jpeg:
       result = decodeJpeg(rt, image, data, size, name);
-      failureCode = kJpegFailed;
+      failureCode = kJpegFailedCode;
       break;
     case MediaKind::Gif:
       result = decodeGif(rt, image, data, size, name);
-      failureCode = kGifFailed;
+      failureCode = kGifFailedCode;
       break;
     case MediaKind::Psd:
       // Refused whatever it holds; its size fields are not needed for that.
-      reportAt(rt, kPsdRefused, true, name);
+      reportAt(rt, kPsdRefusedCode, true, name);
       return -1;
     default:
-      reportAt(rt, kImageNotAnImage, true, name);
+      reportAt(rt, kNotAnImageCode, true, name);
       return -1;
   }
   if (result == kDecodeFailed) reportAt(rt, failureCode, true, name);

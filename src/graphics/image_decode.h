@@ -10,6 +10,7 @@
 
 #include "graphics/layer.h"
 #include "resource/file_image.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 
@@ -33,16 +34,6 @@ constexpr int kDecodeFailed = -1;    // damaged data, nothing reported yet: the 
 constexpr int kDecodeReported = -2;  // failed and already reported (size, allocation, BMP checks)
 
 // Message codes of image loading.
-constexpr uint32_t kImageNotAnImage = 100030;       // the name's extension is no image format
-constexpr uint32_t kBmpBadSignature = 100070;
-constexpr uint32_t kBmpBadDataOffset = 100080;
-constexpr uint32_t kBmpCompressed = 100090;
-constexpr uint32_t kImageTooLarge = 100091;         // a side above 8192 (or zero)
-constexpr uint32_t kBmpTopDown = 100092;
-constexpr uint32_t kImageUnreadable = 104010;       // damaged BMP or PNG data
-constexpr uint32_t kJpegFailed = 100210;
-constexpr uint32_t kGifFailed = 100215;
-constexpr uint32_t kPsdRefused = 100220;
 
 // Each decoder sets width and height, allocates the buffer (allocatePixels; on a
 // failure `pixels` is left null, the old buffer released), fills every image

@@ -1,12 +1,12 @@
 #include "graphics/image_load.h"
 
-#include "app/frame.h"
 #include "app/runtime.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
 #include "graphics/node_tree.h"
 #include "resource/error_report.h"
 #include "resource/file_lookup.h"
+#include "shared/message_codes.h"
 #include "shared/sjis.h"
 
 namespace tamsel {
@@ -36,7 +36,7 @@ int findImageFile(Runtime& rt, const std::string& name, FileImage& file, std::st
   auto tryName = [&](const std::string& candidate) {
     const int result = lookUpFile(rt, file, candidate);
     if (result == -2) {
-      report(rt, 901040, true, candidate);
+      report(rt, kPackOpenFailedCode, true, candidate);
       return -1;
     }
     if (result > 0) found = candidate;

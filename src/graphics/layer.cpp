@@ -7,12 +7,12 @@
 #include "app/runtime.h"
 #include "platform/text_encoding.h"
 #include "resource/error_report.h"
+#include "shared/message_codes.h"
 #include "shared/text_format.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kAllocationFailedCode = 104030;
 
 // The detail text (a UTF-8 format) goes to a plain message box before the coded
 // message.

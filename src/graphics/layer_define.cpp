@@ -5,28 +5,17 @@
 #include <limits>
 
 #include "app/runtime.h"
-#include "commands/arguments.h"
 #include "graphics/compositor.h"
 #include "graphics/image_load.h"
 #include "graphics/layer.h"
 #include "graphics/layer_path.h"
 #include "graphics/node_tree.h"
 #include "resource/error_report.h"
-#include "script/compiled_format.h"
-#include "script/compiled_load.h"
-#include "script/system_variables.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kCanvasNeedsBoth = 100243;
-constexpr uint32_t kCanvasWithoutImage = 100244;
-constexpr uint32_t kPriorityMissing = 100240;
-constexpr uint32_t kNewLayerWithoutImage = 101230;
-constexpr uint32_t kSharedLayerMissing = 101250;
-constexpr uint32_t kImageForGroup = 101280;
-
-constexpr int kLayerDefId = 1;
 
 constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
 constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
@@ -73,7 +62,7 @@ int createLayer(Runtime& rt, const LayerDefinition& d, const std::string& path, 
   const bool shared = d[kDefineSharedLayer].present;
   if (groupFlag == kMatchGroup) {
     if (image || shared) {
-      reportAt(rt, kImageForGroup, true, path);
+      reportAt(rt, kImageForGroupCode, true, path);
       return -1;
     }
     if (!d[kDefineWidth].present || !d[kDefineHeight].present || !d[kDefinePriority].present) return 0;
@@ -87,11 +76,11 @@ int createLayer(Runtime& rt, const LayerDefinition& d, const std::string& path, 
 
   if (!image && !shared) {
     if (rt.settings.engineSwitches[kSwitchNewLayerNeedsImage] == 0) return 0;
-    reportAt(rt, kNewLayerWithoutImage, true, path);
+    reportAt(rt, kNewLayerWithoutImageCode, true, path);
     return -1;
   }
   if (!d[kDefinePriority].present) {
-    reportAt(rt, kPriorityMissing, true, path);
+    reportAt(rt, kPriorityMissingCode, true, path);
     return -1;
   }
   Layer* sharedRecord = nullptr;
@@ -101,7 +90,7 @@ int createLayer(Runtime& rt, const LayerDefinition& d, const std::string& path, 
     TreeNode* sharedNode = nullptr;
     if (findLayerAt(rt, d[kDefineSharedLayer].text, sharedPath, sharedFlag, sharedNode) < 0) return -1;
     if (!sharedNode) {
-      reportAt(rt, kSharedLayerMissing, true, d.commandName, d[kDefineSharedLayer].text);
+      reportAt(rt, kLayerMissingCode, true, d.commandName, d[kDefineSharedLayer].text);
       return -1;
     }
     sharedRecord = layerOf(sharedNode);
@@ -224,15 +213,15 @@ int defineLayer(Runtime& rt, const LayerDefinition& d) {
   const bool group = groupFlag == kMatchGroup;
   const bool canvas = !group && (d[kDefineWidth].present || d[kDefineHeight].present);
   if (canvas && !d[kDefineImageFile].present) {
-    reportAt(rt, kCanvasWithoutImage, true, path);
+    reportAt(rt, kCanvasWithoutImageCode, true, path);
     return -1;
   }
   if (canvas && !(d[kDefineWidth].present && d[kDefineHeight].present)) {
-    reportAt(rt, kCanvasNeedsBoth, true, path);
+    reportAt(rt, kCanvasNeedsBothCode, true, path);
     return -1;
   }
   if (group && d[kDefineImageFile].present) {
-    reportAt(rt, kImageForGroup, true, path);
+    reportAt(rt, kImageForGroupCode, true, path);
     return -1;
   }
 
@@ -296,39 +285,6 @@ int defineLayer(Runtime& rt, const LayerDefinition& d) {
 
   if (changed) markChildArea(node);
   return 0;
-}
-
-namespace {
-
-bool isTextArgument(int id) {
-  return id == kDefinePath || id == kDefineGpuText || id == kDefineImageFile || id == kDefineSharedLayer ||
-         id == kDefineMaskImage || id == kDefineMaskLayer;
-}
-
-}  // namespace
-
-int commandLayerDef(Runtime& rt) {
-  if (readArguments(rt, kLayerDefId) < 0) return -1;
-  LayerDefinition d;
-  d.commandName = std::string(commandName(rt, kLayerDefId));
-  for (int id = 0; id < kDefineArgumentCount; ++id) {
-    const ArgumentPosition* position = argumentAt(rt, id);
-    if (!position) continue;
-    LayerArgument& argument = d[id];
-    argument.present = true;
-    argument.assignOperator = position->assignOperator;
-    // A game whose definitions give an argument another kind than ours gets 0 or
-    // "" for it: the table keeps the values of earlier commands in the other field.
-    if (isTextArgument(id)) {
-      if (position->kind == kArgumentString) argument.text = std::string(argumentText(rt, id));
-    } else if (position->kind == kArgumentNumeric) {
-      argument.value = position->integer;
-    } else if (position->kind == kArgumentRaw) {
-      argument.value = evaluateArgumentInteger(rt, id);
-      if (rt.app.stop) return -1;
-    }
-  }
-  return defineLayer(rt, d);
 }
 
 }  // namespace tamsel

@@ -1,8 +1,8 @@
 #pragma once
 // The work of the layer-definition command: creating image and group layers,
 // loading images into them, sharing records and setting the attributes of the
-// Layer record. The command handler reads its arguments and hands them over as a
-// LayerDefinition.
+// Layer record. The command handler (commands/layer_commands.h) reads its
+// arguments and hands them over as a LayerDefinition.
 
 #include <cstdint>
 #include <string>
@@ -63,9 +63,5 @@ int64_t applyOperator(uint8_t op, int64_t current, int64_t value, int64_t minimu
 // Carries out one command: 0, or -1 after a reported error (the mask-size
 // mismatch shows its message and stops the program as an error does).
 int defineLayer(Runtime& rt, const LayerDefinition& definition);
-
-// The handler of LAYERDEF (command id 1): reads its arguments and carries the
-// command out. Text arguments are 0, 26, 29, 30, 31 and 34; the others are numbers.
-int commandLayerDef(Runtime& rt);
 
 }  // namespace tamsel

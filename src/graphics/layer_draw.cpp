@@ -14,20 +14,10 @@
 #include "graphics/layer_scale.h"
 #include "graphics/node_tree.h"
 #include "resource/error_report.h"
-#include "script/system_variables.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 namespace {
-
-constexpr uint32_t kOutOfRangeCode = 101000;
-constexpr uint32_t kSwapWithRectangleCode = 101281;
-constexpr uint32_t kRotateWithRectangleCode = 101282;
-constexpr uint32_t kMosaicWithRectangleCode = 101283;
-constexpr uint32_t kShuffleWithRectangleCode = 101284;
-constexpr uint32_t kGroupDestinationCode = 101291;
-constexpr uint32_t kCopyWithoutDestinationCode = 101296;
-constexpr uint32_t kSwapWithoutDestinationCode = 101297;
-constexpr uint32_t kTransferWithoutDestinationCode = 101298;
 
 constexpr int64_t kLargestScaledSize = 8192;
 

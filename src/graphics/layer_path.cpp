@@ -3,7 +3,6 @@
 #include "app/runtime.h"
 #include "graphics/layer.h"
 #include "graphics/node_tree.h"
-#include "script/system_variables.h"
 
 namespace tamsel {
 

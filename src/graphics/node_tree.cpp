@@ -2,16 +2,16 @@
 
 #include <new>
 
+#include "app/runtime.h"
+
 #include "resource/error_report.h"
 #include "shared/checksum.h"
+#include "shared/message_codes.h"
 #include "shared/sjis.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kMissingGroupCode = 100230;
-constexpr uint32_t kSpaceInPathCode = 100242;
-constexpr uint32_t kNullPathCode = 900020;
 
 // Length of the character at text[i]: a lead byte takes the next byte with it, so
 // a trail byte is never taken for a separator.
@@ -97,7 +97,7 @@ TreeNode* walkToParent(Runtime& rt, TreeNode* root, std::string_view path, std::
     }
     TreeNode* child = findChild(group, component, kMatchGroup);
     if (!child) {
-      reportAt(rt, kMissingGroupCode, true, component);
+      reportAt(rt, kNoSuchGroupCode, true, component);
       return nullptr;
     }
     group = child;
@@ -271,5 +271,9 @@ TreeNode* childAt(const TreeNode* parent, int32_t index) {
   while (child && index-- > 0) child = child->next;
   return child;
 }
+
+std::string& treeBasePath(Runtime& rt, TreeBase tree) { return rt.trees.paths[static_cast<int>(tree)]; }
+
+void resetTreeBasePaths(Runtime& rt) { rt.trees = TreeBasePaths{}; }
 
 }  // namespace tamsel

@@ -24,6 +24,19 @@ struct Runtime;
 
 constexpr uint32_t kGroupHashBit = 0x80000000u;
 
+// The base paths relative paths of each named tree start from (system variables
+// 93..96), kept in the Runtime beside the trees.
+enum class TreeBase : uint8_t { Layers = 0, Sounds = 1, Tasks = 2, Menus = 3 };
+
+struct TreeBasePaths {
+  std::string paths[4] = {"W0", "S0", "", "M0"};
+};
+
+std::string& treeBasePath(Runtime& rt, TreeBase tree);
+
+// Every base path back to its value at the start of a run.
+void resetTreeBasePaths(Runtime& rt);
+
 struct TreeNode {
   TreeNode* firstChild = nullptr;
   TreeNode* lastChild = nullptr;

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "shared/message_codes.h"
+
 namespace tamsel {
 
-constexpr uint32_t kLicenceNoticeCode = 100000;
-constexpr uint32_t kOutOfMemoryCode = 100010;
 
 // Shift-JIS built-in text for `code`, or null when the code has none.
 const std::string* builtinText(uint32_t code);

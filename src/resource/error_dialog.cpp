@@ -47,7 +47,7 @@ void showErrorDialog(Runtime& rt, const std::string& messageCp932) {
 
   // The pointer may be hidden during keyboard play; the dialog needs it.
   showCursorLater(rt);
-  rt.platform.backend->showCursor(rt.platform, true);
+  rt.platform.backend->input->showCursor(rt.platform, true);
 
   MessageBoxRequest request;
   request.titleUtf8 = cp932ToUtf8(errors.dialogTitle);
@@ -61,7 +61,7 @@ void showErrorDialog(Runtime& rt, const std::string& messageCp932) {
     request.buttons.clear();
     if (editorOffered) request.buttons.push_back({kEditorButton, "エディタで開く", true, false});
     request.buttons.push_back({kCloseButton, "閉じる", !editorOffered, true});
-    const int chosen = rt.platform.backend->showMessageBox(rt.platform, request);
+    const int chosen = rt.platform.backend->dialogs->showMessageBox(rt.platform, request);
     if (chosen != kEditorButton) break;
     openScriptInEditor(rt, errors.lastLocationFile, errors.lastLocationLine);
     editorOffered = false;

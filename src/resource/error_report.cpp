@@ -6,7 +6,6 @@
 #include "platform/text_encoding.h"
 #include "resource/builtin_texts.h"
 #include "resource/error_dialog.h"
-#include "script/script_location.h"
 
 namespace tamsel {
 namespace {
@@ -71,7 +70,7 @@ void reportMessage(Runtime& rt, uint32_t code, bool fatal, bool withLocation, bo
     errors.lastLocationKnown = false;
     std::string file;
     int32_t line = 0;
-    if (currentScriptLocation(rt, file, line)) {
+    if (errors.location && errors.location(rt, file, line)) {
       message = locationHead() + file + locationMiddle() + std::to_string(line) + locationTail();
       errors.lastLocationFile = file;
       errors.lastLocationLine = line;
@@ -98,7 +97,7 @@ void showPlainMessage(Runtime& rt, std::string_view titleUtf8, std::string_view 
   MessageBoxRequest request;
   request.titleUtf8 = std::string(titleUtf8);
   request.textUtf8 = std::string(textUtf8);
-  rt.platform.backend->showMessageBox(rt.platform, request);
+  rt.platform.backend->dialogs->showMessageBox(rt.platform, request);
 }
 
 void reportOutOfMemory(Runtime& rt) { reportPlain(rt, kOutOfMemoryCode, true); }

@@ -8,6 +8,13 @@
 
 namespace tamsel {
 
+struct Runtime;
+
+// Where the running command stands (Shift-JIS file name and source line); false
+// while no command runs. The script subsystem installs it at start-up, so that
+// reporting needs nothing of the script's own structures.
+using ErrorLocationHook = bool (*)(const Runtime& rt, std::string& file, int32_t& line);
+
 constexpr size_t kMaxErrorTexts = 256;
 
 struct ErrorText {
@@ -29,6 +36,7 @@ struct ErrorState {
   bool lastLocationKnown = false;
   bool shown = false;                             // only the first message of a run is shown
   std::vector<ReportedMessage> reported;          // every message of the run, oldest first (first 256 kept)
+  ErrorLocationHook location = nullptr;           // null: messages carry no location
 };
 
 }  // namespace tamsel

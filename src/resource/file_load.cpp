@@ -8,6 +8,7 @@
 #include "resource/file_lookup.h"
 #include "resource/loose_files.h"
 #include "resource/pack_reader.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 namespace {
@@ -16,7 +17,7 @@ int loadLooseFile(Runtime& rt, FileImage& image, std::string_view name) {
   const std::string path = findLoosePath(rt, name);
   std::FILE* file = path.empty() ? nullptr : openRegularFile(path);
   if (!file) {
-    report(rt, 104010, true, name);
+    report(rt, kDamagedFileCode, true, name);
     return kLoadFailed;
   }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
@@ -26,13 +27,13 @@ int loadLooseFile(Runtime& rt, FileImage& image, std::string_view name) {
   if (length < 0 || fseeko(file, 0, SEEK_SET) != 0) return kLoadFailed;
   // Sizes are 32-bit signed in the descriptor.
   if (length > INT32_MAX) {
-    report(rt, 104030, true, name);
+    report(rt, kAllocationFailedCode, true, name);
     return kLoadFailed;
   }
   try {
     image.data.resize(static_cast<size_t>(length));
   } catch (const std::bad_alloc&) {
-    report(rt, 104030, true, name);
+    report(rt, kAllocationFailedCode, true, name);
     return kLoadFailed;
   }
   if (std::fread(image.data.data(), 1, image.data.size(), file) != image.data.size()) {
@@ -46,7 +47,7 @@ int copyFromMemory(Runtime& rt, FileImage& image, std::string_view name, const s
   try {
     image.data = bytes;
   } catch (const std::bad_alloc&) {
-    report(rt, 104030, true, name);
+    report(rt, kAllocationFailedCode, true, name);
     return kLoadFailed;
   }
   return kLoadOk;
@@ -60,9 +61,9 @@ int loadFile(Runtime& rt, FileImage& image, std::string_view name, bool reportMi
     const int found = lookUpFile(rt, image, name);
     if (found <= 0) {
       if (reportMissing) {
-        if (found == 0) report(rt, 104060, true, name);
-        else if (found == -1) report(rt, 104010, true, name);
-        else report(rt, 901040, true, name);
+        if (found == 0) report(rt, kMissingFileCode, true, name);
+        else if (found == -1) report(rt, kDamagedFileCode, true, name);
+        else report(rt, kPackOpenFailedCode, true, name);
       }
       return kLoadNotFound;
     }

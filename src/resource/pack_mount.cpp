@@ -15,6 +15,7 @@
 #include "resource/executable_image.h"
 #include "resource/pack_format.h"
 #include "shared/byte_reader.h"
+#include "shared/message_codes.h"
 #include "shared/sjis.h"
 
 namespace tamsel {
@@ -91,7 +92,7 @@ int addEntry(Runtime& rt, MountScratch& scratch, uint16_t packIndex, bool update
       continue;
     }
     if (!updatePack) {
-      report(rt, 104150, false, entry.name);
+      report(rt, kDuplicatePackEntryCode, false, entry.name);
       return -1;
     }
     // Replaced: its hash becomes the logical negation of itself, so no look-up
@@ -113,7 +114,7 @@ int mountPack(Runtime& rt, MountScratch& scratch, size_t packIndex) {
   const MountedPack& pack = t.packs[packIndex];
   FilePtr file(openRegularFile(pack.path));
   if (!file) {
-    report(rt, 901040, true, pack.name);
+    report(rt, kPackOpenFailedCode, true, pack.name);
     return -1;
   }
   std::setvbuf(file.get(), nullptr, _IONBF, 0);
@@ -121,26 +122,26 @@ int mountPack(Runtime& rt, MountScratch& scratch, size_t packIndex) {
   // to allocate: its size is checked against the pack first.
   std::vector<uint8_t> directory;
   if (pack.directorySize > pack.length - kPackHeaderSize) {
-    report(rt, 104120, true, pack.name);
+    report(rt, kPackVersionCode, true, pack.name);
     return -1;
   }
   directory.resize(pack.directorySize);
   if (fseeko(file.get(), static_cast<off_t>(pack.base + kPackHeaderSize), SEEK_SET) != 0 ||
       std::fread(directory.data(), 1, directory.size(), file.get()) != directory.size()) {
-    report(rt, 104120, true, pack.name);
+    report(rt, kPackVersionCode, true, pack.name);
     return -1;
   }
   file.reset();
 
   std::vector<PackDirectoryEntry> entries;
   if (!parsePackDirectory(directory.data(), directory.size(), pack.entryCount, t.namePermutation, entries)) {
-    report(rt, 104120, true, pack.name);
+    report(rt, kPackVersionCode, true, pack.name);
     return -1;
   }
   const bool updatePack = !t.packsInsideExecutable && updateSlotOf(fileNameOf(pack.name)) != 0;
   for (PackDirectoryEntry& entry : entries) {
     if (static_cast<uint64_t>(entry.dataOffset) + entry.bytesAtData() > pack.length) {
-      report(rt, 104100, true, pack.name, entry.name);
+      report(rt, kDamagedPackEntryCode, true, pack.name, entry.name);
       return -1;
     }
     if (addEntry(rt, scratch, static_cast<uint16_t>(packIndex), updatePack, entry) != 0) return -1;
@@ -204,7 +205,7 @@ int registerPack(Runtime& rt, const std::string& name, const std::string& path, 
   PackTables& t = rt.resource.packs;
   FilePtr file(openRegularFile(path));
   if (!file) {
-    report(rt, 901040, true, name);
+    report(rt, kPackOpenFailedCode, true, name);
     return -2;
   }
   uint8_t bytes[kPackHeaderSize];
@@ -214,7 +215,7 @@ int registerPack(Runtime& rt, const std::string& name, const std::string& path, 
   if (fseeko(file.get(), 0, SEEK_END) == 0) end = ftello(file.get());
   file.reset();
   if (end < 0) {
-    report(rt, 901040, true, name);
+    report(rt, kPackOpenFailedCode, true, name);
     return -2;
   }
 
@@ -223,22 +224,22 @@ int registerPack(Runtime& rt, const std::string& name, const std::string& path, 
     case PackHeaderResult::NotAPack:
       return 0;
     case PackHeaderResult::Truncated:
-      report(rt, 104120, true, name);
+      report(rt, kPackVersionCode, true, name);
       return -1;
     case PackHeaderResult::Ok:
       break;
   }
   if (header.version < kMinPackVersion) {
-    report(rt, 104120, true, name);
+    report(rt, kPackVersionCode, true, name);
     return -1;
   }
   t.totalEntries += header.entryCount;
   if (t.totalEntries > kMaxPackEntries) {
-    report(rt, 104140, true, kMaxPackEntries);
+    report(rt, kTooManyPackEntriesCode, true, kMaxPackEntries);
     return -1;
   }
   if (t.packs.size() >= static_cast<size_t>(kMaxPacks)) {
-    report(rt, 104130, true, kMaxPacks);
+    report(rt, kTooManyPacksCode, true, kMaxPacks);
     return -1;
   }
   MountedPack pack;
@@ -270,11 +271,11 @@ int scanForPacks(Runtime& rt, const std::string& rootFolder, int maxDepth) {
       if (entry.isDirectory) {
         if (folder.depth > maxDepth || !equalsIgnoreAsciiCase(entry.name, "pac")) continue;
         if (folders.size() >= kMaxScanFolders) {
-          reportPlain(rt, 104110, true);
+          reportPlain(rt, kTooManyFoldersCode, true);
           return -1;
         }
         if (folder.depth >= kMaxScanDepth) {
-          reportPlain(rt, 104111, true);
+          reportPlain(rt, kFoldersTooDeepCode, true);
           return -1;
         }
         folders.push_back({folder.path + "/" + entry.name, folder.name + "\\" + utf8ToCp932(entry.name),

@@ -14,6 +14,7 @@
 #include "resource/pack_repair.h"
 #include "shared/byte_reader.h"
 #include "shared/checksum.h"
+#include "shared/message_codes.h"
 #include "shared/sjis.h"
 
 namespace tamsel {
@@ -186,11 +187,11 @@ int loadPackEntry(Runtime& rt, FileImage& image, std::string_view name) {
   const MountedPack* pack = mountedPack(rt, image.packIndex);
   FilePtr file = openPack(pack);
   if (!file) {
-    report(rt, 901040, true, pack ? pack->name : std::string());
+    report(rt, kPackOpenFailedCode, true, pack ? pack->name : std::string());
     return kLoadFailed;
   }
   if (image.entryInfoOffset < 0) {
-    report(rt, 104100, true, pack->name, name);
+    report(rt, kDamagedPackEntryCode, true, pack->name, name);
     return kLoadDamaged;
   }
   const PackReadStatus status = readPackEntryData(file.get(), pack->base, pack->length,
@@ -200,22 +201,22 @@ int loadPackEntry(Runtime& rt, FileImage& image, std::string_view name) {
     case PackReadStatus::Repaired:
       return kLoadOk;
     case PackReadStatus::UnknownCompression:
-      report(rt, 901040, true, pack->name);
+      report(rt, kPackOpenFailedCode, true, pack->name);
       return kLoadFailed;
     case PackReadStatus::TooLarge:
-      report(rt, 104030, true, name);
+      report(rt, kAllocationFailedCode, true, name);
       return kLoadFailed;
     case PackReadStatus::InflateOverflow:
-      report(rt, 900040, true, name);
+      report(rt, kUnpackBufferCode, true, name);
       return kLoadDamaged;
     case PackReadStatus::InflateFailed:
-      report(rt, 106010, true, name);
+      report(rt, kUnpackMemoryCode, true, name);
       return kLoadDamaged;
     case PackReadStatus::Truncated:
     case PackReadStatus::Damaged:
       break;
   }
-  report(rt, 104100, true, pack->name, name);
+  report(rt, kDamagedPackEntryCode, true, pack->name, name);
   return kLoadDamaged;
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
 #include "app/runtime.h"
 #include "graphics/layer.h"
 #include "platform/files.h"
@@ -16,30 +15,13 @@
 #include "resource/loose_files.h"
 #include "save/save_files.h"
 #include "save/save_format.h"
-#include "script/system_variables.h"
 #include "script/variable_store.h"
 #include "shared/byte_reader.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kLayerMissingCode = 101250;
-constexpr uint32_t kBlockStagedCode = 102170;
-constexpr uint32_t kBlockRangeCode = 101000;
-constexpr uint32_t kWriteFailedCode = 102140;
-constexpr uint32_t kNotSaveFileCode = 108030;
-constexpr uint32_t kVersionCode = 108040;
-constexpr uint32_t kOpenFailedCode = 102100;
-constexpr uint32_t kBlockAbsentCode = 102110;
-constexpr uint32_t kLayerBlockForVariableCode = 108050;
-constexpr uint32_t kVariableBlockForLayerCode = 108100;
-constexpr uint32_t kRecordLengthCode = 108110;
-constexpr uint32_t kTypeMismatchCode = 102120;
-constexpr uint32_t kInvalidDataCode = 900000;
-constexpr uint32_t kDataTooLongCode = 108070;
-constexpr uint32_t kDimensionCountCode = 108080;
-constexpr uint32_t kDimensionSizeCode = 108090;
-constexpr uint32_t kNoVariableCode = 108010;
 
 constexpr uint64_t kLayerEstimateExtra = 1540;
 constexpr uint64_t kNumberElementEstimate = 32;
@@ -412,7 +394,7 @@ int saveData(Runtime& rt, const SaveArguments& arguments) {
   if (arguments.block) {
     const int64_t number = *arguments.block;
     if (number < 1 || number > kSaveBlockCount) {
-      reportAt(rt, kBlockRangeCode, true, names.command, names.blockArgument, number, 1, kSaveBlockCount);
+      reportAt(rt, kOutOfRangeCode, true, names.command, names.blockArgument, number, 1, kSaveBlockCount);
       return -1;
     }
     if (!rt.save.staged[number - 1].empty()) {

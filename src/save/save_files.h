@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "shared/message_codes.h"
+
 namespace tamsel {
 
 struct Runtime;
 
 constexpr uint32_t kSaveNameLimit = 32;  // bytes, before ".sd" is added
-constexpr uint32_t kSaveNameTooLongCode = 102160;
-constexpr uint32_t kSaveNameHasFolderCode = 102150;
 
 // The name of the file a script names (Shift-JIS): "/" turned into "\", then ".sd"
 // appended unless the name ends in it (any case). 0, or the message code to report

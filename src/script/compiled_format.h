@@ -75,6 +75,7 @@
 #include <cstdint>
 
 #include "shared/byte_reader.h"
+#include "shared/command_ids.h"
 
 namespace tamsel {
 
@@ -128,17 +129,8 @@ enum ArgumentKind : uint8_t { kArgumentNumeric = 0, kArgumentString = 1, kArgume
 // Value types of ArgumentRecords.
 enum ValueType : uint8_t { kValueInteger = 1, kValueReal = 2, kValueString = 3, kValueStringReal = 4 };
 
-// Command ids whose records the loader looks into.
-constexpr uint8_t kCommandElseIf = 11;
-constexpr uint8_t kCommandGoto = 28;
-constexpr uint8_t kCommandGosub = 29;
-constexpr uint8_t kCommandIf = 30;
-constexpr uint8_t kCommandElse = 31;
-constexpr uint8_t kCommandIfEnd = 34;
-constexpr uint8_t kCommandLoop = 41;
-constexpr uint8_t kCommandLoopEnd = 44;
-constexpr uint8_t kCommandMessageEnd = 64;
-constexpr uint8_t kCommandText = 91;
+// Command ids (the loader looks into the records of the flow commands) are in
+// shared/command_ids.h.
 
 // True when record `position` (1-based) of a command with `id` holds a command
 // index rather than an expression.

@@ -9,6 +9,7 @@
 #include "script/compiled_load_internal.h"
 #include "script/variable_store.h"
 #include "shared/checksum.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 
@@ -18,7 +19,7 @@ constexpr uint32_t kMaxVariableCount = kMaxVariableRecords - 1;
 
 void reportDamagedFile(Runtime& rt, std::string_view name, const std::string& problem) {
   std::fprintf(stderr, "tamsel: %s: %s\n", cp932ToUtf8(name).c_str(), problem.c_str());
-  report(rt, kDamagedCompiledFileCode, true, name);
+  report(rt, kDamagedFileCode, true, name);
 }
 
 namespace {
@@ -71,7 +72,7 @@ int loadScriptTotals(Runtime& rt) {
     return -1;
   }
   if (file.header.version != kCompiledVersion) {
-    reportPlain(rt, 105000, true);
+    reportPlain(rt, kCompiledVersionCode, true);
     return -1;
   }
   if (file.variableCount > kMaxVariableCount) {
@@ -101,7 +102,7 @@ int loadScriptList(Runtime& rt) {
   compiled.bodies.resize(count);
   for (ScriptListEntry& entry : file.entries) {
     if (entry.number >= count) {
-      reportPlain(rt, 901030, true);
+      reportPlain(rt, kScriptNumberRangeCode, true);
       return 1;
     }
     compiled.scriptNames[entry.number] = std::move(entry.fileName);
@@ -166,7 +167,7 @@ std::string_view commandName(const Runtime& rt, int id) {
   return commands[id].name;
 }
 
-std::string_view argumentName(const Runtime& rt, int id, size_t descriptor) {
+std::string_view descriptorName(const Runtime& rt, int id, size_t descriptor) {
   const auto& commands = rt.script.compiled.commands;
   if (id < 0 || static_cast<size_t>(id) >= commands.size()) return {};
   const auto& arguments = commands[static_cast<size_t>(id)].arguments;

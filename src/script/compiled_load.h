@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "shared/message_codes.h"
+
 namespace tamsel {
 
 struct Runtime;
 struct ScriptBody;
 
 // Message code of a compiled file whose contents do not fit its layout.
-constexpr uint32_t kDamagedCompiledFileCode = 104010;
 
 // "tmbin\tme.tbn" into rt.errors.fileTexts (at most 256 entries): 0 / -1.
 int loadErrorTexts(Runtime& rt);
@@ -55,7 +56,8 @@ const ScriptBody* loadedScriptBody(const Runtime& rt, uint32_t scriptNumber);
 
 // Name of a command from the definitions; "" for an id without a definition.
 std::string_view commandName(const Runtime& rt, int id);
-// Name of descriptor `descriptor` of command `id`; "" when it has none.
-std::string_view argumentName(const Runtime& rt, int id, size_t descriptor);
+// Name of descriptor `descriptor` of command `id` from the definitions; "" when
+// there is none.
+std::string_view descriptorName(const Runtime& rt, int id, size_t descriptor);
 
 }  // namespace tamsel

@@ -12,16 +12,12 @@
 #include "script/expression_operands.h"
 #include "script/system_variables.h"
 #include "script/variable_store.h"
+#include "shared/message_codes.h"
 #include "shared/sjis.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kMalformedCode = 900030;
-constexpr uint32_t kNoRecordCode = 108010;
-constexpr uint32_t kSubscriptRangeCode = 107010;
-constexpr uint32_t kMixedKindsCode = 160010;
-constexpr uint32_t kNotANumberCode = 108210;
 
 using OpcodeHandler = bool (*)(Runtime& rt, EvaluatorState& ev, const uint8_t* operand, uint32_t length);
 
@@ -209,7 +205,7 @@ bool startVariableInstruction(Runtime& rt, EvaluatorState& ev, const uint8_t* op
 }
 
 bool checkExists(Runtime& rt, EvaluatorState& ev, uint32_t number) {
-  if (number >= kFirstUserVariable && !findVariable(rt, number)) return fail(rt, ev, kNoRecordCode);
+  if (number >= kFirstUserVariable && !findVariable(rt, number)) return fail(rt, ev, kNoVariableCode);
   return true;
 }
 

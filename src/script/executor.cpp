@@ -50,8 +50,8 @@ bool readDesktopPointer(Runtime& rt, int& x, int& y) {
   int clientY = 0;
   int windowX = 0;
   int windowY = 0;
-  if (!platform.backend->pointerInWindow(platform, 0, clientX, clientY)) return false;
-  if (!platform.backend->windowPosition(platform, 0, windowX, windowY)) return false;
+  if (!platform.backend->input->pointerInWindow(platform, 0, clientX, clientY)) return false;
+  if (!platform.backend->video->windowPosition(platform, 0, windowX, windowY)) return false;
   x = clientX + windowX;
   y = clientY + windowY;
   return true;
@@ -74,7 +74,7 @@ void checkCorners(Runtime& rt) {
   request.icon = MessageBoxIcon::Information;
   request.ownerWindow = 0;
   request.buttons = {{1, "はい", true, false}, {2, "いいえ", false, true}};
-  if (rt.platform.backend->showMessageBox(rt.platform, request) == 1) rt.app.stop = true;
+  if (rt.platform.backend->dialogs->showMessageBox(rt.platform, request) == 1) rt.app.stop = true;
 }
 
 // Runs commands of the current task until a handler ends the turn or the program

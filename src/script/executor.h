@@ -31,16 +31,12 @@
 
 #include "app/runtime.h"
 #include "script/script_task.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 
 struct TreeNode;
 
-constexpr uint32_t kUnknownLabelCode = 108180;
-constexpr uint32_t kNestingTooDeepCode = 101600;
-constexpr uint32_t kBlockNotOpenCode = 101300;
-constexpr uint32_t kMissingFileCode = 104060;
-constexpr uint32_t kInconsistentScriptCode = 900060;
 
 constexpr char kMainTaskName[] = "SYSTEM";
 constexpr char kStartLabel[] = "SYSTEM_START";

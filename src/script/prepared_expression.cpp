@@ -346,6 +346,11 @@ bool runPreparedSteps(Runtime& rt, const PreparedExpression& expression, int64_t
       &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded,
       &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded};
   static_assert(sizeof kStepCode / sizeof kStepCode[0] == static_cast<size_t>(PreparedOp::BitXorVariable) + 1);
+  static_assert(static_cast<int>(PreparedOp::Placeholder) == 4 && static_cast<int>(PreparedOp::ReadElement) == 5 &&
+                    static_cast<int>(PreparedOp::Negate) == 6 && static_cast<int>(PreparedOp::Add) == 7 &&
+                    static_cast<int>(PreparedOp::Subtract) == 8 && static_cast<int>(PreparedOp::Multiply) == 9 &&
+                    static_cast<int>(PreparedOp::BitXor) == 22 && static_cast<int>(PreparedOp::AddConstant) == 23,
+                "the step table's groups follow PreparedOp's order");
 
   const PreparedStep* step = expression.steps;
   const PreparedStep* const end = step + expression.stepCount;

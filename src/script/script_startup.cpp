@@ -16,10 +16,7 @@ void buildScriptBodyKey(Runtime& rt) { rt.script.compiled.bodyKey = scriptBodyKe
 // the evaluator in run mode and the trees' initial base paths.
 void registerEvaluatorTables(Runtime& rt) {
   setEvaluatorMode(rt, true);
-  rt.script.variables.basePaths[0] = "W0";
-  rt.script.variables.basePaths[1] = "S0";
-  rt.script.variables.basePaths[2].clear();
-  rt.script.variables.basePaths[3] = "M0";
+  resetTreeBasePaths(rt);
 }
 
 int buildTaskTree(Runtime& rt) {

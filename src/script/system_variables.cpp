@@ -1,7 +1,6 @@
 #include "script/system_variables.h"
 
 #include <array>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -9,18 +8,12 @@
 #include "platform/machine.h"
 #include "platform/text_encoding.h"
 #include "script/task_variables.h"
+#include "shared/text_format.h"
 
 namespace tamsel {
 namespace {
 
 constexpr uint32_t kSystemVariableCount = 1000;
-
-size_t copyText(std::string_view text, char* out, size_t capacity) {
-  const size_t length = text.size() < capacity - 1 ? text.size() : capacity - 1;
-  std::memcpy(out, text.data(), length);
-  out[length] = 0;
-  return text.size();
-}
 
 // Host folders are UTF-8; scripts see Shift-JIS. A folder ends in "/" so that a
 // script can append a file name.
@@ -357,10 +350,6 @@ int storeSystemInteger(Runtime& rt, uint32_t number, int64_t element, int64_t va
 int storeSystemText(Runtime& rt, uint32_t number, int64_t element, const std::string& text) {
   const SystemTextStore f = systemVariable(number).storeText;
   return f ? f(rt, element, text) : -1;
-}
-
-std::string& treeBasePath(Runtime& rt, TreeBase tree) {
-  return rt.script.variables.basePaths[static_cast<int>(tree)];
 }
 
 }  // namespace tamsel

@@ -44,8 +44,4 @@ size_t readSystemText(Runtime& rt, uint32_t number, int64_t element, char* out, 
 int storeSystemInteger(Runtime& rt, uint32_t number, int64_t element, int64_t value);
 int storeSystemText(Runtime& rt, uint32_t number, int64_t element, const std::string& text);
 
-// The base path of a named tree (system variables 93..96).
-enum class TreeBase : uint8_t { Layers = 0, Sounds = 1, Tasks = 2, Menus = 3 };
-std::string& treeBasePath(Runtime& rt, TreeBase tree);
-
 }  // namespace tamsel

@@ -1,20 +1,13 @@
 #include "script/task_variables.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "graphics/node_tree.h"
 #include "script/executor.h"
+#include "shared/text_format.h"
 
 namespace tamsel {
 namespace {
-
-size_t copyText(std::string_view text, char* out, size_t capacity) {
-  const size_t length = text.size() < capacity - 1 ? text.size() : capacity - 1;
-  std::memcpy(out, text.data(), length);
-  out[length] = 0;
-  return text.size();
-}
 
 bool isSlot(int64_t element) { return element >= 1 && element <= kParameterSlots; }
 

@@ -8,15 +8,13 @@
 #include "script/evaluator_arithmetic.h"
 #include "script/evaluator_text.h"
 #include "script/variable_store.h"
+#include "shared/message_codes.h"
 #include "shared/sjis.h"
 #include "shared/sjis_convert.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kSameKindsCode = 108200;
-constexpr uint32_t kNotANumberCode = 108210;
-constexpr uint32_t kNotTextCode = 108220;
 
 constexpr char kResizeNotOneDimension[] =
     "配列サイズを変更しようとしましたが、この変数は１次元配列ではありません。";
@@ -93,15 +91,15 @@ int findPart(std::string_view text, int64_t skip, int64_t take, size_t& begin, s
 }
 
 int cutOrDelete(Runtime& rt, const ArrayOpArguments& a, bool cut) {
-  if (!isText(rt, a.source) || (a.present[1] && !isText(rt, a.destination))) return failWith(rt, kNotTextCode);
+  if (!isText(rt, a.source) || (a.present[1] && !isText(rt, a.destination))) return failWith(rt, kNeedsTextCode);
   const std::string text = readString(rt, a.source.number, a.source.element);
   size_t begin = 0;
   size_t end = 0;
   switch (findPart(text, a.present[4] ? a.values[4] : 0, a.present[5] ? a.values[5] : 0, begin, end)) {
     case 1:
-      return failWith(rt, cut ? 120010 : 120110);
+      return failWith(rt, cut ? kCutStartBeyondEndCode : kDeleteStartBeyondEndCode);
     case 2:
-      return failWith(rt, cut ? 120020 : 120120);
+      return failWith(rt, cut ? kCutPastEndCode : kDeletePastEndCode);
     default:
       break;
   }
@@ -188,7 +186,7 @@ int arrayOperation(Runtime& rt, const ArrayOpArguments& a) {
   if (a.present[2]) return cutOrDelete(rt, a, false);
   for (const TextOperation& operation : kTextOperations) {
     if (!a.present[operation.descriptor]) continue;
-    if (!isText(rt, a.source) || !isText(rt, a.destination)) return failWith(rt, kNotTextCode);
+    if (!isText(rt, a.source) || !isText(rt, a.destination)) return failWith(rt, kNeedsTextCode);
     store(rt, a.destination, operation.transform(readString(rt, a.source.number, a.source.element)));
   }
   if (a.present[13] && resize(rt, a) != 0) return -1;

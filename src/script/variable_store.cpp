@@ -9,15 +9,11 @@
 #include "script/evaluator.h"
 #include "script/system_variables.h"
 #include "shared/byte_reader.h"
+#include "shared/message_codes.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kTooManyElementsCode = 101100;
-constexpr uint32_t kBadDimensionCode = 101110;
-constexpr uint32_t kWrongKindCode = 101140;
-constexpr uint32_t kNoRecordCode = 108010;
-constexpr uint32_t kBadDefinitionCode = 900070;
 
 // A 32-bit process could never hold more; a text array beyond it is a damaged file.
 constexpr uint64_t kMaxArrayBytes = uint64_t{1} << 30;
@@ -46,7 +42,7 @@ bool inside(const ScriptVariable& variable, int64_t element) {
 
 ScriptVariable* recordOrReport(Runtime& rt, uint32_t number) {
   ScriptVariable* variable = findVariable(rt, number);
-  if (!variable) reportAtPlain(rt, kNoRecordCode, true);
+  if (!variable) reportAtPlain(rt, kNoVariableCode, true);
   return variable;
 }
 

@@ -51,6 +51,7 @@ struct ScriptVariable {
   // a shift rather than a multiplication.
   uint64_t unused = 0;
 };
+static_assert(sizeof(ScriptVariable) == 128, "a variable record is 128 bytes");
 
 struct VariableStore {
   std::vector<ScriptVariable> table;        // indexed by variable number
@@ -58,8 +59,6 @@ struct VariableStore {
   // it here; initialiseVariables walks it.
   std::vector<uint8_t> definitions;
   std::vector<uint8_t> localsInitialised;   // per script number: its locals are set
-  // Base paths of the four named trees, system variables 93..96.
-  std::string basePaths[4] = {"W0", "S0", "", "M0"};
 };
 
 // --- the table -----------------------------------------------------------------

@@ -197,4 +197,11 @@ std::string formatText(std::string_view format, std::initializer_list<FormatArg>
   return formatText(format, args.begin(), args.size());
 }
 
+size_t copyText(std::string_view text, char* out, size_t capacity) {
+  const size_t length = text.size() < capacity - 1 ? text.size() : capacity - 1;
+  std::memcpy(out, text.data(), length);
+  out[length] = 0;
+  return text.size();
+}
+
 }  // namespace tamsel

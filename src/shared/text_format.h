@@ -38,4 +38,8 @@ struct FormatArg {
 std::string formatText(std::string_view format, std::initializer_list<FormatArg> args);
 std::string formatText(std::string_view format, const FormatArg* args, size_t count);
 
+// Copies as much of `text` as fits into `out` (room for `capacity` bytes with the
+// terminator, capacity >= 1), terminates it, and returns the text's full length.
+size_t copyText(std::string_view text, char* out, size_t capacity);
+
 }  // namespace tamsel

@@ -20,7 +20,7 @@ constexpr uint8_t kLabelGet = 38;
 constexpr uint8_t kLoopBreak = 42;
 constexpr uint8_t kLoopNext = 43;
 constexpr uint8_t kReturn = 62;
-constexpr uint8_t kTaskSet = 77;
+constexpr uint8_t kTaskSet = kCommandTaskSet;
 constexpr uint8_t kEnd = 12;
 constexpr uint16_t kLoopCounter = 48;
 

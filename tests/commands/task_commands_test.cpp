@@ -13,7 +13,7 @@ using test::Expression;
 using test::ScriptGame;
 using test::ScriptText;
 
-constexpr uint8_t kTaskSet = 77;
+constexpr uint8_t kTaskSet = kCommandTaskSet;
 constexpr uint8_t kTaskEnd = 78;
 constexpr uint8_t kTaskGet = 79;
 constexpr uint8_t kWait = 87;

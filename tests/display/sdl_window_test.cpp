@@ -26,7 +26,7 @@ class SdlWindowTest : public ::testing::Test {
     std::string error;
     rt = createRuntime(sdlBackend(), folder.path(), error);
     if (!rt) GTEST_SKIP() << "no X server for real windows (" << error << "); run under xvfb-run";
-    rt->app.desktop = rt->platform.backend->desktopInfo(rt->platform);
+    rt->app.desktop = rt->platform.backend->video->desktopInfo(rt->platform);
     rt->settings.resizableWindow = resizable;
     DisplayWindow& main = rt->display.windows[0];
     main.width = main.clientWidth = 320;
@@ -62,7 +62,7 @@ class SdlWindowTest : public ::testing::Test {
 
   bool clientIs(int width, int height) {
     int w = 0, h = 0;
-    return rt->platform.backend->clientSize(rt->platform, 0, w, h) && w == width && h == height;
+    return rt->platform.backend->video->clientSize(rt->platform, 0, w, h) && w == width && h == height;
   }
 
   void presentSomething() {
@@ -81,7 +81,7 @@ TEST_F(SdlWindowTest, OpensAtTheGameSizeAndPresents) {
 }
 
 TEST_F(SdlWindowTest, AResizedWindowKeepsTheGamesAspect) {
-  rt->platform.backend->setClientSize(rt->platform, 0, 640, 400);
+  rt->platform.backend->video->setClientSize(rt->platform, 0, 640, 400);
   EXPECT_TRUE(waitFor([&] { return rt->display.presentWidth == 533 && rt->display.presentHeight == 400; }))
       << rt->display.presentWidth << " x " << rt->display.presentHeight;
   EXPECT_TRUE(waitFor([&] { return clientIs(533, 400); }));
@@ -98,7 +98,7 @@ class SdlFullScreenTest : public SdlWindowTest, public ::testing::WithParamInter
 
 TEST_P(SdlFullScreenTest, CoversTheMonitorAndComesBackAtThePlayersSize) {
   ASSERT_TRUE(waitFor([&] { return clientIs(320, 240); }));
-  rt->platform.backend->setClientSize(rt->platform, 0, 400, 300);
+  rt->platform.backend->video->setClientSize(rt->platform, 0, 400, 300);
   ASSERT_TRUE(waitFor([&] { return rt->display.presentWidth == 400 && serverSizeIs(400, 300); }));
 
   ASSERT_EQ(setScreenMode(*rt, 1), 1);
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(ResizableOrNot, SdlFullScreenTest, ::testing::Bool(),
 TEST_F(SdlWindowTest, MaximizedUsesTheWholeWidthWithBands) {
   if (!windowManagerRuns()) GTEST_SKIP() << "maximizing needs a window manager";
   ASSERT_TRUE(waitFor([&] { return clientIs(320, 240); }));
-  rt->platform.backend->setWindowShowState(rt->platform, 0, WindowShowState::Maximized);
+  rt->platform.backend->video->setWindowShowState(rt->platform, 0, WindowShowState::Maximized);
   EXPECT_TRUE(waitFor([&] { return rt->display.maximized && onServer().width == 1920; }))
       << onServer().width << " x " << onServer().height;
   EXPECT_EQ(rt->display.targetWidth, 1920);

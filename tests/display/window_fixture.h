@@ -22,7 +22,7 @@ struct WindowFixture {
 
   explicit WindowFixture(int width = 800, int height = 600) {
     rt = headlessRuntime(folder.path());
-    rt->app.desktop = rt->platform.backend->desktopInfo(rt->platform);
+    rt->app.desktop = rt->platform.backend->video->desktopInfo(rt->platform);
     DisplayWindow& main = rt->display.windows[0];
     main.width = main.clientWidth = width;
     main.height = main.clientHeight = height;
@@ -46,7 +46,7 @@ struct WindowFixture {
   }
 
   void inject(const InjectedInput& input) {
-    ASSERT_TRUE(rt->platform.backend->injectInput(rt->platform, input));
+    ASSERT_TRUE(rt->platform.backend->input->injectInput(rt->platform, input));
     handlePendingWindowEvents(*rt);
   }
 

@@ -78,7 +78,7 @@ TEST(FullScreen, PicksTheSmallestModeOfTheMonitorsAspectAndComesBack) {
 // the player dragged it to.
 TEST(FullScreen, FollowsTheSizeTheWindowGotAndRestoresThePlayersSize) {
   WindowFixture f;
-  f.rt->platform.backend->setClientSize(f.rt->platform, 0, 1000, 750);
+  f.rt->platform.backend->video->setClientSize(f.rt->platform, 0, 1000, 750);
   f.frame();
   ASSERT_EQ(f.display().presentWidth, 1000);
   ASSERT_EQ(setScreenMode(f.runtime(), 1), 1);
@@ -151,7 +151,7 @@ TEST(FullScreen, AFailedSwitchFallsBackToTheWindowWithItsMessage) {
 TEST(WindowSizes, MaximizeFitsAndRestoreReturns) {
   WindowFixture f;
   f.runtime().settings.scaleMode = ScaleMode::Stretch;  // maximized windows fit anyway
-  f.rt->platform.backend->setWindowShowState(f.rt->platform, 0, WindowShowState::Maximized);
+  f.rt->platform.backend->video->setWindowShowState(f.rt->platform, 0, WindowShowState::Maximized);
   f.frame();
   EXPECT_TRUE(f.display().maximized);
   EXPECT_EQ(f.display().maximizeRequest, 1);
@@ -159,7 +159,7 @@ TEST(WindowSizes, MaximizeFitsAndRestoreReturns) {
   EXPECT_EQ(f.display().presentWidth, 1440);
   EXPECT_EQ(f.display().presentHeight, 1080);
 
-  f.rt->platform.backend->setWindowShowState(f.rt->platform, 0, WindowShowState::Normal);
+  f.rt->platform.backend->video->setWindowShowState(f.rt->platform, 0, WindowShowState::Normal);
   f.frame();
   EXPECT_FALSE(f.display().maximized);
   EXPECT_EQ(f.display().presentWidth, 800);
@@ -167,7 +167,7 @@ TEST(WindowSizes, MaximizeFitsAndRestoreReturns) {
 
   f.display().maximizeRequest = 0;
   f.display().windows[0].maximizeAllowed = 0;
-  f.rt->platform.backend->setWindowShowState(f.rt->platform, 0, WindowShowState::Maximized);
+  f.rt->platform.backend->video->setWindowShowState(f.rt->platform, 0, WindowShowState::Maximized);
   f.frame();
   EXPECT_EQ(f.display().maximizeRequest, 1) << "a refused maximize is still reported";
   EXPECT_FALSE(f.display().maximized);
@@ -177,11 +177,11 @@ TEST(WindowSizes, MaximizeFitsAndRestoreReturns) {
 
 TEST(WindowSizes, AFreelyResizedWindowKeepsTheAspectAndScales) {
   WindowFixture f;
-  f.rt->platform.backend->setClientSize(f.rt->platform, 0, 1000, 600);
+  f.rt->platform.backend->video->setClientSize(f.rt->platform, 0, 1000, 600);
   f.frame();
   EXPECT_EQ(f.view().clientWidth, 800);
   EXPECT_EQ(f.view().clientHeight, 600);
-  f.rt->platform.backend->setClientSize(f.rt->platform, 0, 1000, 900);
+  f.rt->platform.backend->video->setClientSize(f.rt->platform, 0, 1000, 900);
   f.frame();
   EXPECT_EQ(f.view().clientHeight, 750);
   EXPECT_EQ(f.display().presentWidth, 1000);

@@ -252,7 +252,7 @@ TEST_F(CompiledLoadTest, DamagedStartFilesEndTheStartWithACode) {
     auto rt = damagedGame(gameFolder, game, c);
     EXPECT_EQ(1, loadCompiledFiles(*rt)) << c.what;
     ASSERT_FALSE(rt->errors.reported.empty()) << c.what;
-    EXPECT_EQ(kDamagedCompiledFileCode, rt->errors.reported[0].code) << c.what;
+    EXPECT_EQ(kDamagedFileCode, rt->errors.reported[0].code) << c.what;
     EXPECT_TRUE(rt->app.stop) << c.what;
   }
 }
@@ -289,7 +289,7 @@ TEST_F(CompiledLoadTest, DamagedBodiesAreReportedAndStayUnloaded) {
     EXPECT_EQ(0, loadScriptBody(*rt, 0)) << c.what;
     EXPECT_EQ(nullptr, loadedScriptBody(*rt, 0)) << c.what;
     ASSERT_EQ(1u, rt->errors.reported.size()) << c.what;
-    EXPECT_EQ(kDamagedCompiledFileCode, rt->errors.reported[0].code) << c.what;
+    EXPECT_EQ(kDamagedFileCode, rt->errors.reported[0].code) << c.what;
     EXPECT_EQ(0, loadScriptBody(*rt, 0)) << c.what;  // not loaded, not reported again
     EXPECT_EQ(1u, rt->errors.reported.size()) << c.what;
   }

@@ -235,7 +235,7 @@ TEST_F(EvaluatorTest, SystemVariablesReadByTheirRecord) {
   EXPECT_EQ(realOf(Expression().read(10)), 3.141592653589793);
   EXPECT_EQ(integerOf(Expression().read(10)), 3);
   EXPECT_EQ(integerOf(Expression().read(500)), 0);  // no record, no function: 0
-  rt->script.variables.basePaths[0] = "W1/x";
+  treeBasePath(*rt, TreeBase::Layers) = "W1/x";
   EXPECT_EQ(textOf(Expression().read(93)), "W1/x");
 }
 

@@ -19,7 +19,7 @@ using test::Expression;
 using test::ScriptGame;
 using test::ScriptText;
 
-constexpr uint8_t kTaskSet = 77;
+constexpr uint8_t kTaskSet = kCommandTaskSet;
 constexpr uint8_t kWait = 87;
 constexpr uint8_t kEnd = 12;
 
@@ -252,9 +252,12 @@ class OnCornerDesktop {
  public:
   explicit OnCornerDesktop(Runtime& rt) : rt_(rt), headless_(rt.platform.backend) {
     desktop_.hasDisplay = true;
-    desktop_.pointerInWindow = CornerDesktop::pointer;
-    desktop_.windowPosition = CornerDesktop::position;
-    desktop_.showMessageBox = CornerDesktop::ask;
+    input_.pointerInWindow = CornerDesktop::pointer;
+    video_.windowPosition = CornerDesktop::position;
+    dialogs_.showMessageBox = CornerDesktop::ask;
+    desktop_.input = &input_;
+    desktop_.video = &video_;
+    desktop_.dialogs = &dialogs_;
     rt.platform.backend = &desktop_;
     rt.settings.debugMode = true;
   }
@@ -264,6 +267,9 @@ class OnCornerDesktop {
   Runtime& rt_;
   const PlatformBackend* headless_;
   PlatformBackend desktop_ = headlessBackend();
+  InputArea input_ = *desktop_.input;
+  VideoArea video_ = *desktop_.video;
+  DialogArea dialogs_ = *desktop_.dialogs;
 };
 
 TEST(ExecutorTest, DebugModeStopsALongLoopOnceThePointerVisitedAllCorners) {

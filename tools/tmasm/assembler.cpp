@@ -702,7 +702,7 @@ bool Assembler::compileCommand(int script, const Statement& statement, ScriptBod
       error(where, "a text variable takes only = and +=");
       return false;
     }
-    instance.id = 39;
+    instance.id = kCommandLet;
     instance.arguments.push_back(appendExpression(body, 0, target.valueType, assign, target.code));
     instance.arguments.push_back(appendExpression(body, 1, value.valueType, 0, value.code));
     body.commands.push_back(std::move(instance));
@@ -815,7 +815,7 @@ bool Assembler::compileCommand(int script, const Statement& statement, ScriptBod
         return false;
       }
       int slot = position;
-      if ((id == kCommandGosub && position > 0) || id == 62) {
+      if ((id == kCommandGosub && position > 0) || id == kCommandReturn) {
         // Typed parameter slots: look at the expression first.
         size_t probe = pos;
         CompiledExpression value;

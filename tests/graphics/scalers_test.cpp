@@ -1,4 +1,4 @@
-#include "display/scalers.h"
+#include "graphics/scalers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "display/scalers.h"
+#include "graphics/scalers.h"
 
 #include <emmintrin.h>
 
@@ -290,23 +290,43 @@ void scaleNearest(ScaleContext& context, uint8_t* dst, const uint8_t* src, int32
   dispatchRows(context, job, firstRow, endRow, dstWidth);
 }
 
+namespace {
+
+// What both bilinear scalers start from: the destination size, the source position
+// and fraction of every column and row, and the columns and rows that read inside
+// the source.
+struct BilinearSpan {
+  int32_t dstWidth = 0;
+  int32_t dstHeight = 0;
+  int32_t firstRow = 0, endRow = 0, firstColumn = 0, endColumn = 0;
+};
+
+// False when the destination is empty.
+bool prepareBilinear(ScaleTables& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t srcWidth,
+                     int32_t srcHeight, int64_t dstWidthHundredths, int64_t dstHeightHundredths, BilinearSpan& span) {
+  span.dstWidth = static_cast<int32_t>(dstWidthHundredths / 100);
+  span.dstHeight = static_cast<int32_t>(dstHeightHundredths / 100);
+  if (span.dstWidth <= 0 || span.dstHeight <= 0) return false;
+  ensureSize(t.columnSource, span.dstWidth);
+  ensureSize(t.columnFraction, span.dstWidth);
+  ensureSize(t.rowSource, span.dstHeight);
+  ensureSize(t.rowFraction, span.dstHeight);
+  bilinearPositions(x0, x1, dstWidthHundredths, span.dstWidth, t.columnSource.data(), t.columnFraction.data());
+  bilinearPositions(y0, y1, dstHeightHundredths, span.dstHeight, t.rowSource.data(), t.rowFraction.data());
+  validRange(t.rowSource.data(), span.dstHeight, srcHeight, span.firstRow, span.endRow);
+  validRange(t.columnSource.data(), span.dstWidth, srcWidth, span.firstColumn, span.endColumn);
+  return true;
+}
+
+}  // namespace
+
 void scaleBilinear(ScaleContext& context, uint8_t* dst, const uint8_t* src, int64_t x0, int64_t y0, int64_t x1,
                    int64_t y1, int32_t srcWidth, int32_t srcHeight, int64_t dstWidthHundredths,
                    int64_t dstHeightHundredths) {
-  const int32_t dstWidth = static_cast<int32_t>(dstWidthHundredths / 100);
-  const int32_t dstHeight = static_cast<int32_t>(dstHeightHundredths / 100);
-  if (dstWidth <= 0 || dstHeight <= 0) return;
   ScaleTables& t = *context.tables;
-  ensureSize(t.columnSource, dstWidth);
-  ensureSize(t.columnFraction, dstWidth);
-  ensureSize(t.rowSource, dstHeight);
-  ensureSize(t.rowFraction, dstHeight);
-  bilinearPositions(x0, x1, dstWidthHundredths, dstWidth, t.columnSource.data(), t.columnFraction.data());
-  bilinearPositions(y0, y1, dstHeightHundredths, dstHeight, t.rowSource.data(), t.rowFraction.data());
-
-  int32_t firstRow = 0, endRow = 0, firstColumn = 0, endColumn = 0;
-  validRange(t.rowSource.data(), dstHeight, srcHeight, firstRow, endRow);
-  validRange(t.columnSource.data(), dstWidth, srcWidth, firstColumn, endColumn);
+  BilinearSpan span;
+  if (!prepareBilinear(t, x0, y0, x1, y1, srcWidth, srcHeight, dstWidthHundredths, dstHeightHundredths, span)) return;
+  const auto [dstWidth, dstHeight, firstRow, endRow, firstColumn, endColumn] = span;
   clearRows(dst, dstWidth, 0, firstRow);
   clearRows(dst, dstWidth, endRow, dstHeight);
 
@@ -326,14 +346,10 @@ void scaleBilinear(ScaleContext& context, uint8_t* dst, const uint8_t* src, int6
 void scaleBilinearThreaded(ScaleContext& context, uint8_t* dst, const uint8_t* src, int64_t x0, int64_t y0,
                            int64_t x1, int64_t y1, int32_t srcWidth, int32_t srcHeight, int64_t dstWidthHundredths,
                            int64_t dstHeightHundredths) {
-  const int32_t dstWidth = static_cast<int32_t>(dstWidthHundredths / 100);
-  const int32_t dstHeight = static_cast<int32_t>(dstHeightHundredths / 100);
-  if (dstWidth <= 0 || dstHeight <= 0) return;
   ScaleTables& t = *context.tables;
-  ensureSize(t.columnSource, dstWidth);
-  ensureSize(t.columnFraction, dstWidth);
-  ensureSize(t.rowSource, dstHeight);
-  ensureSize(t.rowFraction, dstHeight);
+  BilinearSpan span;
+  if (!prepareBilinear(t, x0, y0, x1, y1, srcWidth, srcHeight, dstWidthHundredths, dstHeightHundredths, span)) return;
+  const auto [dstWidth, dstHeight, firstRow, endRow, firstColumn, endColumn] = span;
   if (t.columnWeight.size() < static_cast<size_t>(dstWidth) * 4) {
     t.columnWeight.resize(std::max<size_t>(static_cast<size_t>(dstWidth), kScaleTableSize) * 4);
   }
@@ -341,12 +357,6 @@ void scaleBilinearThreaded(ScaleContext& context, uint8_t* dst, const uint8_t* s
   const size_t cacheStride = static_cast<size_t>(dstWidth) * 4 * 2;
   const size_t parts = context.pool ? static_cast<size_t>(std::max(context.pool->workerCount, 1)) : 1;
   if (t.rowCache.size() < cacheStride * parts) t.rowCache.resize(cacheStride * parts);
-  bilinearPositions(x0, x1, dstWidthHundredths, dstWidth, t.columnSource.data(), t.columnFraction.data());
-  bilinearPositions(y0, y1, dstHeightHundredths, dstHeight, t.rowSource.data(), t.rowFraction.data());
-
-  int32_t firstRow = 0, endRow = 0, firstColumn = 0, endColumn = 0;
-  validRange(t.rowSource.data(), dstHeight, srcHeight, firstRow, endRow);
-  validRange(t.columnSource.data(), dstWidth, srcWidth, firstColumn, endColumn);
   if (firstRow >= endRow || firstColumn >= endColumn) {
     clearRows(dst, dstWidth, 0, dstHeight);
     return;

@@ -1,0 +1,85 @@
+#pragma once
+// What the SDL backend's area files share: its windows and joysticks.
+
+#include <SDL.h>
+
+#include "platform/platform.h"
+
+namespace tamsel::sdl {
+
+constexpr int kWindows = 4;
+
+constexpr int kJoystickSlots = 16;
+
+struct SdlWindow {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0;
+  int textureHeight = 0;
+  bool shaped = false;
+  // Where the window was before full screen, for putting it back where no window
+  // manager does.
+  SDL_Rect windowed{0, 0, 0, 0};
+  bool placedByUs = false;
+  HitTestCallback hitTest = nullptr;
+  void* hitTestContext = nullptr;
+};
+
+struct SdlData {
+  SdlWindow windows[kWindows];
+  SDL_Joystick* joysticks[kJoystickSlots] = {};
+  bool joysticksReady = false;
+};
+
+inline SdlData& data(Platform& p) { return *static_cast<SdlData*>(p.backendData); }
+
+inline bool validIndex(int index) { return index >= 0 && index < kWindows; }
+
+inline SDL_Window* sdlWindow(Platform& p, int index) {
+  return validIndex(index) && p.backendData ? data(p).windows[index].window : nullptr;
+}
+
+inline int indexOfWindowId(Platform& p, Uint32 id) {
+  for (int i = 0; i < kWindows; ++i) {
+    if (data(p).windows[i].window && SDL_GetWindowID(data(p).windows[i].window) == id) return i;
+  }
+  return -1;
+}
+
+inline void openJoystick(SdlData& d, int deviceIndex) {
+  SDL_Joystick* stick = SDL_JoystickOpen(deviceIndex);
+  if (!stick) return;
+  for (SDL_Joystick*& slot : d.joysticks) {
+    if (slot == stick) return;  // already open (SDL hands out the same handle)
+    if (!slot) {
+      slot = stick;
+      return;
+    }
+  }
+  SDL_JoystickClose(stick);  // all slots taken
+}
+
+inline void closeJoystick(SdlData& d, SDL_JoystickID id) {
+  for (SDL_Joystick*& slot : d.joysticks) {
+    if (slot && SDL_JoystickInstanceID(slot) == id) {
+      SDL_JoystickClose(slot);
+      slot = nullptr;
+    }
+  }
+}
+
+inline void releaseWindow(SdlWindow& w) {
+  if (w.texture) SDL_DestroyTexture(w.texture);
+  if (w.renderer) SDL_DestroyRenderer(w.renderer);
+  if (w.window) SDL_DestroyWindow(w.window);
+  w = SdlWindow{};
+}
+
+// The area tables, one file each.
+extern const ClockArea kClock;
+extern const VideoArea kVideo;
+extern const InputArea kInput;
+extern const DialogArea kDialogs;
+
+}  // namespace tamsel::sdl
