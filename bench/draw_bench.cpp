@@ -15,10 +15,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <random>
-#include <thread>
 #include <vector>
 
+#include "bench_pixels.h"
 #include "graphics/draw_operations.h"
 #include "graphics/layer.h"
 #include "graphics/layer_scale.h"
@@ -32,17 +31,8 @@ constexpr int kDstWidth = 1920, kDstHeight = 1080;
 constexpr int kTurnWidth = 800, kTurnHeight = 600;
 constexpr double kTurnDegrees = 30.0;
 
-std::vector<uint8_t> noise(int width, int height) {
-  std::vector<uint8_t> pixels(pixelBufferBytes(width, height));
-  std::mt19937 rng(7);
-  for (uint8_t& b : pixels) b = static_cast<uint8_t>(rng());
-  return pixels;
-}
-
-int workersOfMachine() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 ? static_cast<int>(cores) : 1;
-}
+using bench::noisePixels;
+using bench::workersOfMachine;
 
 PrimitiveLevel bestLevel() {
   const ProcessorFeatures features = detectProcessor();
@@ -72,7 +62,7 @@ struct Drawing {
 
 void scaleWith(benchmark::State& state, int mode) {
   Drawing d(static_cast<int>(state.range(0)));
-  std::vector<uint8_t> src = noise(kSrcWidth, kSrcHeight);
+  std::vector<uint8_t> src = noisePixels(kSrcWidth, kSrcHeight);
   std::vector<uint8_t> dst(pixelBufferBytes(kDstWidth, kDstHeight));
   const ScaleRequest request{0, 0, (kSrcWidth - 1) * 100, (kSrcHeight - 1) * 100, kDstWidth * 100, kDstHeight * 100,
                              mode};
@@ -87,7 +77,7 @@ void Lanczos2(benchmark::State& state) { scaleWith(state, 51); }
 
 void BlurRadius8(benchmark::State& state) {
   Drawing d(static_cast<int>(state.range(0)));
-  std::vector<uint8_t> pixels = noise(kSrcWidth, kSrcHeight);
+  std::vector<uint8_t> pixels = noisePixels(kSrcWidth, kSrcHeight);
   for (auto _ : state) {
     blurPixels(d.context, pixels.data(), kSrcWidth * 4, kSrcWidth, kSrcHeight, 8, true);
     benchmark::DoNotOptimize(pixels.data());
@@ -96,7 +86,7 @@ void BlurRadius8(benchmark::State& state) {
 
 void Rotate30(benchmark::State& state) {
   Drawing d(static_cast<int>(state.range(0)));
-  std::vector<uint8_t> src = noise(kTurnWidth, kTurnHeight);
+  std::vector<uint8_t> src = noisePixels(kTurnWidth, kTurnHeight);
   std::vector<uint8_t> dst(pixelBufferBytes(kTurnWidth, kTurnHeight));
   for (auto _ : state) {
     rotatePixels(d.context, reinterpret_cast<uint32_t*>(dst.data()), reinterpret_cast<const uint32_t*>(src.data()),
@@ -113,7 +103,7 @@ struct PixmanPair {
   pixman_image_t* target;
   int dstWidth, dstHeight;
   PixmanPair(int sw, int sh, int dw, int dh)
-      : srcBytes(noise(sw, sh)), dstBytes(static_cast<size_t>(dw) * dh * 4), dstWidth(dw), dstHeight(dh) {
+      : srcBytes(noisePixels(sw, sh)), dstBytes(static_cast<size_t>(dw) * dh * 4), dstWidth(dw), dstHeight(dh) {
     source = pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, reinterpret_cast<uint32_t*>(srcBytes.data()), sw * 4);
     target = pixman_image_create_bits(PIXMAN_a8r8g8b8, dw, dh, reinterpret_cast<uint32_t*>(dstBytes.data()), dw * 4);
     pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);

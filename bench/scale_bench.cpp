@@ -10,10 +10,9 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <random>
-#include <thread>
 #include <vector>
 
+#include "bench_pixels.h"
 #include "graphics/scalers.h"
 #include "graphics/worker_pool.h"
 
@@ -23,21 +22,11 @@ namespace {
 constexpr int kSrcWidth = 1280, kSrcHeight = 720;
 constexpr int kDstWidth = 1920, kDstHeight = 1080;
 
-// A screen with the layer format's spare row and bytes, filled with noise.
-std::vector<uint8_t> screen() {
-  std::vector<uint8_t> pixels(static_cast<size_t>(kSrcWidth) * 4 * (kSrcHeight + 1) + 4);
-  std::mt19937 rng(7);
-  for (uint8_t& b : pixels) b = static_cast<uint8_t>(rng());
-  return pixels;
-}
-
-int workersOfMachine() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 ? static_cast<int>(cores) : 1;
-}
+using bench::noisePixels;
+using bench::workersOfMachine;
 
 struct Scaling {
-  std::vector<uint8_t> src = screen();
+  std::vector<uint8_t> src = noisePixels(kSrcWidth, kSrcHeight);
   std::vector<uint8_t> dst = std::vector<uint8_t>(static_cast<size_t>(kDstWidth) * 4 * (kDstHeight + 1) + 4);
   ScaleTables tables;
   WorkerPool pool;
@@ -85,7 +74,7 @@ void NearestThreaded(benchmark::State& state) {
 }
 
 void PixmanBilinear(benchmark::State& state) {
-  std::vector<uint8_t> src = screen();
+  std::vector<uint8_t> src = noisePixels(kSrcWidth, kSrcHeight);
   std::vector<uint8_t> dst(static_cast<size_t>(kDstWidth) * kDstHeight * 4);
   pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSrcWidth, kSrcHeight,
                                                     reinterpret_cast<uint32_t*>(src.data()), kSrcWidth * 4);

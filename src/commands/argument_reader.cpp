@@ -194,6 +194,18 @@ int64_t argumentInteger(const Runtime& rt, int descriptor, int64_t fallback) {
   return position ? position->integer : fallback;
 }
 
+bool readIntegerOfAnyKind(Runtime& rt, int descriptor, int64_t& value) {
+  const ArgumentPosition* position = argumentAt(rt, descriptor);
+  if (!position) return true;
+  if (position->kind == kArgumentNumeric) {
+    value = position->integer;
+  } else if (position->kind == kArgumentRaw) {
+    value = evaluateArgumentInteger(rt, descriptor);
+    if (rt.app.stop) return false;
+  }
+  return true;
+}
+
 std::string_view argumentText(const Runtime& rt, int descriptor) {
   const ArgumentPosition* position = argumentAt(rt, descriptor);
   if (!position || !position->text) return {};

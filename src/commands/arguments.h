@@ -83,6 +83,10 @@ ArgumentPosition* argumentAt(Runtime& rt, int descriptor);
 inline bool hasArgument(const Runtime& rt, int descriptor) { return argumentAt(rt, descriptor) != nullptr; }
 // Value of a numeric argument; `fallback` when absent.
 int64_t argumentInteger(const Runtime& rt, int descriptor, int64_t fallback = 0);
+// The integer of a number argument whatever kind the game's definitions give it: a
+// numeric one has it from its evaluation, a raw one is evaluated now; a string one
+// leaves `value` as it was. False when that evaluation stopped the program.
+bool readIntegerOfAnyKind(Runtime& rt, int descriptor, int64_t& value);
 // Text of a string argument; "" when absent.
 std::string_view argumentText(const Runtime& rt, int descriptor);
 // The variable element a result goes to (out-parameters); a zero reference when

@@ -159,11 +159,8 @@ int commandLayerDef(Runtime& rt) {
     // "" for it: the table keeps the values of earlier commands in the other field.
     if (isDefineTextArgument(id)) {
       if (position->kind == kArgumentString) argument.text = std::string(argumentText(rt, id));
-    } else if (position->kind == kArgumentNumeric) {
-      argument.value = position->integer;
-    } else if (position->kind == kArgumentRaw) {
-      argument.value = evaluateArgumentInteger(rt, id);
-      if (rt.app.stop) return -1;
+    } else if (!readIntegerOfAnyKind(rt, id, argument.value)) {
+      return -1;
     }
   }
   return defineLayer(rt, d);

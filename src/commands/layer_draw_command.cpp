@@ -31,11 +31,8 @@ int commandLayerDraw(Runtime& rt) {
       const std::string text(argumentText(rt, id));
       if (id == kDrawText) request.text = text;
       else request.paths[static_cast<size_t>(id)] = text;
-    } else if (position->kind == kArgumentNumeric) {
-      request.values[static_cast<size_t>(id)] = position->integer;
-    } else if (position->kind == kArgumentRaw) {
-      request.values[static_cast<size_t>(id)] = evaluateArgumentInteger(rt, id);
-      if (rt.app.stop) return -1;
+    } else if (!readIntegerOfAnyKind(rt, id, request.values[static_cast<size_t>(id)])) {
+      return -1;
     }
   }
   return layerDraw(rt, request);
