@@ -22,6 +22,7 @@ struct WindowFixture {
 
   explicit WindowFixture(int width = 800, int height = 600) {
     rt = headlessRuntime(folder.path());
+    headlessKeepFrames(rt->platform, true);
     rt->app.desktop = rt->platform.backend->video->desktopInfo(rt->platform);
     DisplayWindow& main = rt->display.windows[0];
     main.width = main.clientWidth = width;

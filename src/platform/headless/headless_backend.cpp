@@ -50,9 +50,16 @@ std::string headlessWindowTitle(Platform& p, int index) {
   const HeadlessWindow* w = window(p, index);
   return w ? w->title : std::string();
 }
-HeadlessWindowView headlessWindowView(Platform& p, int index) {
+const HeadlessWindowView& headlessWindowView(Platform& p, int index) {
+  static const HeadlessWindowView kNoWindow;
   const HeadlessWindow* w = window(p, index);
-  return w ? w->view : HeadlessWindowView{};
+  return w ? w->view : kNoWindow;
+}
+void headlessKeepFrames(Platform& p, bool keep) {
+  data(p).keepFrames = keep;
+  for (HeadlessWindow& w : data(p).windows) {
+    if (w.view.exists) headless::clearFrame(p, w.view);
+  }
 }
 bool headlessCursorShown(Platform& p) { return data(p).cursorShown; }
 bool headlessScreenSaverAllowed(Platform& p) { return data(p).screenSaverAllowed; }

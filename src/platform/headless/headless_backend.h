@@ -5,8 +5,9 @@
 // same input repeats exactly. Tests may move it by hand to simulate stalls.
 //
 // The desktop is one 1920 x 1080 monitor at 32 bits with a short list of display
-// modes. A window keeps what was last presented in it as a client-sized image;
-// input comes from injectInput (scripted input), and sixteen joystick slots rest
+// modes. A window keeps what was last presented in it as a client-sized image
+// when headlessKeepFrames asks for it (otherwise presenting only counts); input
+// comes from injectInput (scripted input), and sixteen joystick slots rest
 // centred until input moves them.
 
 #include <cstdint>
@@ -50,7 +51,13 @@ struct HeadlessWindowView {
   uint64_t presentCount = 0;       // present and presentBlack calls so far
   std::vector<uint8_t> frame;      // client-sized BGRA image of the last present
 };
-HeadlessWindowView headlessWindowView(Platform& platform, int index);
+// Valid until the window changes; a window that does not exist reads as empty.
+const HeadlessWindowView& headlessWindowView(Platform& platform, int index);
+
+// Makes windows keep the client image of each present (off at start: a run that
+// needs only snapshots of the screen pays nothing to present). Turning it on gives
+// every window a black image until its next present.
+void headlessKeepFrames(Platform& platform, bool keep);
 
 // The pointer's visibility as last set by the engine.
 bool headlessCursorShown(Platform& platform);

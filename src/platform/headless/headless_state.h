@@ -38,6 +38,7 @@ struct HeadlessData {
   JoystickSample joysticks[kJoystickSlots];
   bool cursorShown = true;
   bool screenSaverAllowed = true;
+  bool keepFrames = false;
 };
 
 inline HeadlessData& data(Platform& p) { return *static_cast<HeadlessData*>(p.backendData); }
@@ -58,6 +59,15 @@ inline void push(Platform& p, PlatformEventKind kind, int index, int a = 0, int 
   data(p).events.push_back(event);
 }
 
+// The client image is kept only when asked for: presenting then costs a copy.
+inline void clearFrame(Platform& p, HeadlessWindowView& v) {
+  if (data(p).keepFrames) {
+    v.frame.assign(static_cast<size_t>(v.clientWidth) * v.clientHeight * 4, 0);
+  } else {
+    v.frame.clear();
+  }
+}
+
 // Resizing changes the client image too; what was shown is lost, as on a desktop.
 inline void resize(Platform& p, int index, int width, int height) {
   HeadlessWindowView& v = data(p).windows[index].view;
@@ -66,7 +76,7 @@ inline void resize(Platform& p, int index, int width, int height) {
   if (v.clientWidth == width && v.clientHeight == height) return;
   v.clientWidth = width;
   v.clientHeight = height;
-  v.frame.assign(static_cast<size_t>(width) * height * 4, 0);
+  clearFrame(p, v);
   push(p, PlatformEventKind::WindowResized, index, width, height);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_state.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tamsel::headless {
 namespace {
@@ -22,7 +23,7 @@ bool createWindow(Platform& p, int index, const WindowRequest& request, std::str
   v.clientHeight = std::max(request.height, 1);
   v.x = request.centred ? kMonitor.x + (kMonitor.width - v.clientWidth) / 2 : request.x;
   v.y = request.centred ? kMonitor.y + (kMonitor.height - v.clientHeight) / 2 : request.y;
-  v.frame.assign(static_cast<size_t>(v.clientWidth) * v.clientHeight * 4, 0);
+  clearFrame(p, v);
   w.title = request.titleUtf8;
   return true;
 }
@@ -201,26 +202,47 @@ void leaveFullScreen(Platform& p, int index) {
 
 void allowScreenSaver(Platform& p, bool allowed) { data(p).screenSaverAllowed = allowed; }
 
+// Nearest-neighbour copy of the request into the client image: the source column
+// of each client column is found once, and a row that repeats the one above is
+// copied whole.
 void drawInto(HeadlessWindowView& v, const PresentRequest& r) {
   std::fill(v.frame.begin(), v.frame.end(), 0);
   if (!r.pixels || r.width <= 0 || r.height <= 0 || r.dstWidth <= 0 || r.dstHeight <= 0) return;
   const int x0 = std::max(r.dstX, 0), x1 = std::min(r.dstX + r.dstWidth, v.clientWidth);
   const int y0 = std::max(r.dstY, 0), y1 = std::min(r.dstY + r.dstHeight, v.clientHeight);
+  if (x0 >= x1 || y0 >= y1) return;
+  const size_t span = static_cast<size_t>(x1 - x0) * 4;
+  const bool unscaledColumns = r.dstWidth == r.width;
+  std::vector<int> sourceColumn;
+  if (!unscaledColumns) {
+    sourceColumn.resize(x1 - x0);
+    for (int x = x0; x < x1; ++x) {
+      sourceColumn[x - x0] = static_cast<int>(static_cast<int64_t>(x - r.dstX) * r.width / r.dstWidth);
+    }
+  }
+  const size_t clientStride = static_cast<size_t>(v.clientWidth) * 4;
+  int previousRow = -1;
   for (int y = y0; y < y1; ++y) {
     const int sy = static_cast<int>(static_cast<int64_t>(y - r.dstY) * r.height / r.dstHeight);
-    const uint8_t* srcRow = r.pixels + static_cast<size_t>(sy) * r.stride;
-    uint8_t* dstRow = v.frame.data() + static_cast<size_t>(y) * v.clientWidth * 4;
-    for (int x = x0; x < x1; ++x) {
-      const int sx = static_cast<int>(static_cast<int64_t>(x - r.dstX) * r.width / r.dstWidth);
-      std::copy_n(srcRow + sx * 4, 4, dstRow + x * 4);
+    uint8_t* dstRow = v.frame.data() + static_cast<size_t>(y) * clientStride + static_cast<size_t>(x0) * 4;
+    if (sy == previousRow) {
+      std::copy_n(dstRow - clientStride, span, dstRow);
+      continue;
     }
+    previousRow = sy;
+    const uint8_t* srcRow = r.pixels + static_cast<size_t>(sy) * r.stride;
+    if (unscaledColumns) {
+      std::copy_n(srcRow + static_cast<size_t>(x0 - r.dstX) * 4, span, dstRow);
+      continue;
+    }
+    for (int x = x0; x < x1; ++x) std::copy_n(srcRow + sourceColumn[x - x0] * 4, 4, dstRow + (x - x0) * 4);
   }
 }
 
 void present(Platform& p, int index, const PresentRequest& request) {
   HeadlessWindow* w = window(p, index);
   if (!w) return;
-  drawInto(w->view, request);
+  if (data(p).keepFrames) drawInto(w->view, request);
   ++w->view.presentCount;
 }
 
