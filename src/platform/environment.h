@@ -15,7 +15,8 @@ std::string applicationDataFolder();
 // $XDG_DOCUMENTS_DIR, else ~/Documents.
 std::string documentsFolder();
 
-// $XDG_RUNTIME_DIR, else the temporary folder ($TMPDIR or /tmp): lock files.
+// $XDG_RUNTIME_DIR, else a folder of the user's own (mode 0700) in the temporary
+// folder ($TMPDIR or /tmp): lock files.
 std::string runtimeFolder();
 
 // The user's editor: $VISUAL, else $EDITOR, else "".

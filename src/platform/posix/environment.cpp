@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tamsel {
@@ -12,6 +13,24 @@ std::string homeFolder() {
   if (!home.empty()) return home;
   if (const passwd* pw = getpwuid(getuid())) return pw->pw_dir ? pw->pw_dir : "";
   return "/tmp";
+}
+
+// A folder of the user's own under the shared temporary folder. Lock files made
+// straight in /tmp could be made first by another user, whose file this user can
+// then not open; in a folder that is ours and 0700 nobody else can place one. A
+// name taken by someone else (or by a link) moves on to the next.
+std::string privateFolderUnder(const std::string& shared) {
+  const uid_t user = getuid();
+  const std::string stem = shared + "/tamsel-" + std::to_string(user);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string folder = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+    mkdir(folder.c_str(), 0700);
+    struct stat info;
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user) continue;
+    if ((info.st_mode & 0777) != 0700 && chmod(folder.c_str(), 0700) != 0) continue;
+    return folder;
+  }
+  return shared;
 }
 
 }  // namespace
@@ -32,10 +51,11 @@ std::string documentsFolder() {
 }
 
 std::string runtimeFolder() {
-  std::string folder = environmentValue("XDG_RUNTIME_DIR");
-  if (folder.empty() || access(folder.c_str(), W_OK) != 0) folder = environmentValue("TMPDIR");
-  if (folder.empty()) folder = "/tmp";
-  return folder;
+  const std::string xdg = environmentValue("XDG_RUNTIME_DIR");
+  if (!xdg.empty() && access(xdg.c_str(), W_OK) == 0) return xdg;
+  std::string shared = environmentValue("TMPDIR");
+  if (shared.empty()) shared = "/tmp";
+  return privateFolderUnder(shared);
 }
 
 std::string preferredEditor() {
