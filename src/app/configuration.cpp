@@ -55,9 +55,11 @@ void readUserSettings(Runtime& rt) {
   uint8_t bytes[kUserSettingsSlots * 4] = {};
   const size_t got = std::fread(bytes, 1, sizeof bytes, file);
   std::fclose(file);
-  (void)got;  // a short file leaves the remaining slots 0
+  // Slots a short file does not hold whole keep their defaults: read as zero they
+  // would turn the vector code, the workers and GPU drawing off or on by accident.
+  constexpr uint32_t kAbsent = 0xFFFFFFFFu;
   uint32_t slot[kUserSettingsSlots];
-  for (int i = 0; i < kUserSettingsSlots; ++i) slot[i] = readU32LE(bytes + i * 4);
+  for (size_t i = 0; i < kUserSettingsSlots; ++i) slot[i] = (i + 1) * 4 <= got ? readU32LE(bytes + i * 4) : kAbsent;
   rt.settings.userSettingsFound = true;
   applyUserSlots(rt.settings, slot);
 }

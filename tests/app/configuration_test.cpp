@@ -166,14 +166,22 @@ TEST(UserSettingsTest, SlotsApplyOnlyTheirListedValues) {
   EXPECT_EQ(21, s.slot13SizeB);
 }
 
-TEST(UserSettingsTest, AShortFileLeavesTheRestZero) {
+TEST(UserSettingsTest, SlotsAShortFileLacksKeepTheirDefaults) {
   test::TempFolder folder;
-  folder.write("tmcfg.dat", userSettings({{0, 1}}, 10));
+  // Two whole slots and half of the third.
+  folder.write("tmcfg.dat", userSettings({{0, 0}, {1, 1}, {2, 0}}, 10));
   auto rt = test::headlessRuntime(folder.path());
   readUserSettings(*rt);
-  EXPECT_EQ(1, rt->settings.workerCap);                               // slot 4 read as 0
-  EXPECT_EQ(DrawingMethod::GpuSharp, rt->settings.drawingMethod);     // slot 8 read as 0
-  EXPECT_EQ(1, rt->settings.movieMethod);
+  const Settings& s = rt->settings;
+  const Settings defaults;
+  EXPECT_TRUE(s.userSettingsFound);
+  EXPECT_EQ(0, s.movieMethod);
+  EXPECT_EQ(1, s.userSlot1);
+  EXPECT_EQ(defaults.allowSse, s.allowSse);  // slot 2 is cut short
+  EXPECT_EQ(defaults.allowSse2, s.allowSse2);
+  EXPECT_EQ(defaults.workerCap, s.workerCap);
+  EXPECT_EQ(defaults.drawingMethod, s.drawingMethod);
+  EXPECT_EQ(defaults.scaleMode, s.scaleMode);
 }
 
 }  // namespace
