@@ -240,11 +240,13 @@ void sampleInput(Runtime& rt) {
   }
   if (d.activeWindow < 0) {
     in.keyState.fill(0);
+    in.pressedSinceSample.fill(0);
     return;
   }
   uint8_t keys[256];
   rt.platform.backend->input->readKeyboard(rt.platform, keys);
-  for (int i = 0; i < 256; ++i) in.keyState[i] = keys[i];
+  for (int i = 0; i < 256; ++i) in.keyState[i] = keys[i] | in.pressedSinceSample[i];
+  in.pressedSinceSample.fill(0);
   for (int i = 0; i < kWindowCount; ++i) samplePointer(rt, i);
 }
 

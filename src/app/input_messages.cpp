@@ -27,6 +27,10 @@ void onKeyDown(Runtime& rt, const PlatformEvent& event) {
   if (vk == 160 || vk == 161) vk = 16;
   if (vk == 162 || vk == 163) vk = 17;
   if (vk == 164 || vk == 165) vk = kVkMenu;
+  if (event.a > 0 && event.a < 256) {
+    rt.app.input.pressedSinceSample[event.a] = 0x80;
+    rt.app.input.pressedSinceSample[vk] = 0x80;
+  }
   const bool systemKey = event.b != 0 || vk == kVkMenu || vk == kVkF10;
   if (!systemKey) {
     rt.app.input.lastKeyCode = vk;
@@ -85,6 +89,7 @@ void handleWindowEvent(Runtime& rt, const PlatformEvent& event) {
     case PlatformEventKind::KeyDown: onKeyDown(rt, event); break;
     case PlatformEventKind::MouseMoved: in.pointerMoved = 0x80; break;
     case PlatformEventKind::MouseButtonDown:
+      if (event.a > 0 && event.a < 256) in.pressedSinceSample[event.a] = 0x80;
       if (event.a == 1 || event.a == 2 || event.a == 4) in.lastMouseButton = event.a;
       break;
     case PlatformEventKind::MouseWheel: in.wheelDelta = static_cast<int16_t>(event.a); break;

@@ -51,6 +51,9 @@ struct InputState {
   int32_t lastKeyCode = 0;      // the last key pressed outside the Alt combinations
   int32_t lastMouseButton = 0;  // 1 left, 2 right, 4 middle
   int64_t lastMenuCommand = 0;  // the last menu command id (30001: the window-size reset)
+  // Keys and mouse buttons pressed since the last sample, by virtual-key code: a tap
+  // that is over before the next sample still reads as down in it.
+  std::array<uint8_t, 256> pressedSinceSample{};
 
   // Polling switches (the script's system settings).
   uint8_t keyboardPolling = 1;

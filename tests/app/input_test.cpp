@@ -37,6 +37,12 @@ TEST(InputStates, KeysCountFramesHeldAndReleased) {
                {6, 65, -6, 0}});
 }
 
+TEST(InputStates, ATapBetweenTwoSamplesIsDownInOneAndReleasedInTheNext) {
+  checkScript("2 key 65 down\n2 key 65 up\n2 button left down\n2 button left up\n2 key 160 down\n2 key 160 up\n",
+              {{1, 65, -1, 0}, {2, 65, 1, 1}, {2, 1, 1, 1}, {2, 16, 1, 1}, {2, 160, 1, 1},
+               {3, 65, -1, 1}, {3, 1, -1, 1}, {3, 16, -1, 1}});
+}
+
 TEST(InputStates, AnyKeyCodeFollowsSeveralKeys) {
   checkScript("1 key 65 down\n2 key 66 down\n3 key 65 up\n4 key 66 up\n",
               {{1, 0, 1, 1}, {2, 0, 2, 1}, {3, 0, 3, 1}, {4, 0, -1, 1}});
