@@ -104,6 +104,11 @@ int runProgram(int argc, const char* const* argv) {
   std::unique_ptr<Runtime> rt = createRuntime(backend, commandLine.gameFolder, error);
   if (!rt) {
     releaseLock(startUpLock);
+    if (commandLine.settings.showInfo) {
+      // Without a desktop the notice has no window to go to; the terminal takes it.
+      std::fputs(licenceNoticeUtf8(), stdout);
+      return kExitOk;
+    }
     std::fprintf(stderr, "tamsel: no display to open a window on (%s); run with --headless\n", error.c_str());
     return kExitNoDisplay;
   }

@@ -77,7 +77,9 @@ int chooseCompiledSource(Runtime& rt) {
     return 0;
   }
   // Neither a game nor its compiler: the engine has nothing to run but its notice.
-  std::fprintf(stderr, "tamsel: %s holds no game: no tmbin/tmcfg.tbn, no pack with it, no compiler\n",
+  std::fprintf(stderr,
+               "tamsel: %s holds no game; looked for tmbin/tmcfg.tbn, for a *.tpf pack holding it, "
+               "and for a compiler at system/VUVor/VUVor\n",
                rt.app.gameFolder.c_str());
   reportPlain(rt, kLicenceNoticeCode, false);
   rt.app.noGame = true;

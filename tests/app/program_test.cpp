@@ -20,7 +20,12 @@ TEST(ProgramTest, FolderWithoutAGameShowsTheLicenceNoticeAndEnds) {
   test::TempFolder game;
   const auto result = runProgram("tamsel", {"--headless", "--frames", "5", game.path()});
   EXPECT_EQ(66, result.exitStatus);
-  EXPECT_NE(std::string::npos, result.standardError.find("tamsel: error 100000 ■ライセンスについて"));
+  // What was looked for comes first, then the notice.
+  const size_t lookedFor = result.standardError.find("looked for tmbin/tmcfg.tbn, for a *.tpf pack");
+  const size_t notice = result.standardError.find("tamsel: error 100000 ■ライセンスについて");
+  EXPECT_NE(std::string::npos, lookedFor) << result.standardError;
+  EXPECT_NE(std::string::npos, notice);
+  EXPECT_LT(lookedFor, notice);
 }
 
 TEST(ProgramTest, LooseCompiledGameRunsItsFrames) {
@@ -115,9 +120,13 @@ TEST(ProgramTest, BadInvocationsEndWithAReason) {
 
 TEST(ProgramTest, InfoPrintsTheNoticeAndHelpTheUsage) {
   test::TempFolder game;
-  auto info = runProgram("tamsel", {"--headless", "--info", game.path()});
-  EXPECT_EQ(0, info.exitStatus);
-  EXPECT_NE(std::string::npos, info.standardOutput.find("zlib"));
+  // Headless, and without any desktop to show a dialog on.
+  for (const auto& args : {std::vector<std::string>{"--headless", "--info", game.path()},
+                           std::vector<std::string>{"--info", game.path()}}) {
+    auto info = runProgram("tamsel", args);
+    EXPECT_EQ(0, info.exitStatus) << args[0];
+    EXPECT_NE(std::string::npos, info.standardOutput.find("zlib")) << args[0];
+  }
   auto help = runProgram("tamsel", {"--help"});
   EXPECT_EQ(0, help.exitStatus);
   EXPECT_EQ(0u, help.standardOutput.find("usage: tamsel"));
