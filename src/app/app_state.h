@@ -41,6 +41,7 @@ struct AppState {
   std::string executablePath;      // UTF-8 host path of the running program
   std::string instanceName;        // names the per-game lock
   std::string gameFolder;          // UTF-8 host path, no trailing slash
+  std::string gameFile;            // a pack or bundle named in place of the folder (its folder is gameFolder)
   std::string applicationDataFolder;
   std::string documentsFolder;
   bool gameFolderWritable = true;  // start-up probe; system variable 9

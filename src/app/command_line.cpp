@@ -22,7 +22,8 @@ bool parseFrameNumber(const std::string& text, uint64_t& value) {
 const char* usageText() {
   return "usage: tamsel [OPTIONS] [GAME_DIR] [-- GAME_ARG...]\n"
          "\n"
-         "Runs the game in GAME_DIR (default: the current directory).\n"
+         "Runs the game in GAME_DIR (default: the current directory); GAME_DIR may\n"
+         "also name a game's .tpf pack or a single-file bundle.\n"
          "GAME_ARGs after \"--\" are passed to the game's scripts (at most 8).\n"
          "\n"
          "options:\n"

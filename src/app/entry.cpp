@@ -82,6 +82,14 @@ int runProgram(int argc, const char* const* argv) {
     std::printf("tamsel %s\n", TAMSEL_VERSION);
     return kExitOk;
   }
+  // A pack or a bundle named in place of a game folder is that game; its folder is
+  // the game folder.
+  std::string gameFile;
+  if (isRegularFile(commandLine.gameFolder)) {
+    gameFile = canonicalPath(commandLine.gameFolder);
+    const size_t slash = gameFile.find_last_of('/');
+    commandLine.gameFolder = slash == 0 ? "/" : gameFile.substr(0, slash);
+  }
   if (!isReadableDirectory(commandLine.gameFolder)) {
     std::fprintf(stderr, "tamsel: cannot open the game folder '%s': %s\n", commandLine.gameFolder.c_str(),
                  isDirectory(commandLine.gameFolder) ? "permission denied" : "no such folder");
@@ -112,6 +120,7 @@ int runProgram(int argc, const char* const* argv) {
     std::fprintf(stderr, "tamsel: no display to open a window on (%s); run with --headless\n", error.c_str());
     return kExitNoDisplay;
   }
+  rt->app.gameFile = gameFile;
   rt->settings.headless = commandLine.settings.headless;
   rt->settings.frameLimit = commandLine.settings.frameLimit;
   rt->settings.snapshotPath = commandLine.settings.snapshotPath;

@@ -177,11 +177,13 @@ std::string hostPathInGame(const Runtime& rt, const std::string& relative) {
 
 void detectAppendedPacks(Runtime& rt) {
   PackTables& t = rt.resource.packs;
-  const std::string& path = rt.app.executablePath;
+  const bool namedFile = !rt.app.gameFile.empty();
+  const std::string& path = namedFile ? rt.app.gameFile : rt.app.executablePath;
   const uint64_t imageSize = executableImageSize(path);
   if (imageSize == 0) {
-    // The executable does not say where its own image ends.
-    showPlainMessage(rt, "", "FS");
+    // A pack named in place of the game folder is no executable: it is mounted as
+    // it stands. The running program itself must say where its image ends.
+    if (!namedFile) showPlainMessage(rt, "", "FS");
     return;
   }
   const int64_t fileLength = fileSize(path);
@@ -308,10 +310,14 @@ int mountPacks(Runtime& rt) {
   t.updateSlots = {};
   t.duplicatesReplaced = false;
 
+  const std::string& namedFile = rt.app.gameFile;
   if (t.packsInsideExecutable) {
-    const std::string& executable = rt.app.executablePath;
+    const std::string& executable = namedFile.empty() ? rt.app.executablePath : namedFile;
     const std::string name = utf8ToCp932(executable.substr(executable.find_last_of('/') + 1));
     if (registerPack(rt, name, executable, t.baseOffset) != 0) return -1;
+  } else if (!namedFile.empty()) {
+    const std::string name = foldAsciiLower(".\\" + utf8ToCp932(namedFile.substr(namedFile.find_last_of('/') + 1)));
+    if (registerPack(rt, name, namedFile) != 0) return -1;
   } else if (scanForPacks(rt, ".", kPackScanDepth) != 0) {
     return -1;
   }

@@ -10,9 +10,11 @@ namespace tamsel {
 
 struct Runtime;
 
-// Looks for a pack appended to the running executable (rt.app.executablePath)
-// and, when there is one, records its base offset: the packs are then "inside the
-// executable", and the compiled files are taken from them.
+// Looks for a pack appended to the running executable (rt.app.executablePath), or
+// to the bundle named in place of the game folder (rt.app.gameFile), and, when
+// there is one, records its base offset: the packs are then "inside the
+// executable", and the compiled files are taken from them. A plain pack named in
+// place of the folder is mounted alone by mountPacks.
 void detectAppendedPacks(Runtime& rt);
 
 // The fixed permutation that decodes the length byte of pack entry names.

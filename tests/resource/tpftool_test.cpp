@@ -133,6 +133,11 @@ TEST(PackTool, ABundleRunsFromItsAppendedPack) {
   EXPECT_EQ(run.exitStatus, 0) << run.standardError;
   // The plain runtime finds no game there.
   EXPECT_EQ(runProgram("tamsel", {"--headless", "--frames", "3", work.path() + "/empty"}).exitStatus, 66);
+  // Named in place of a game folder, the pack and the bundle are the game.
+  for (const std::string& named : {pack, bundle}) {
+    const auto direct = runProgram("tamsel", {"--headless", "--frames", "3", named});
+    EXPECT_EQ(direct.exitStatus, 0) << named << ": " << direct.standardError;
+  }
 }
 
 }  // namespace
