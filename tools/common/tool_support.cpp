@@ -52,6 +52,10 @@ int runSubcommands(const char* tool, int argc, char** argv, const char* usage,
     std::fputs(usage, stdout);
     return kExitOk;
   }
+  if (name == "--version") {
+    std::printf("%s %s\n", tool, TAMSEL_VERSION);
+    return kExitOk;
+  }
   for (const Subcommand& command : commands) {
     if (name == command.name) return command.run(std::vector<std::string>(argv + 2, argv + argc));
   }
