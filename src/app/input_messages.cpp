@@ -1,6 +1,7 @@
 #include "app/input_messages.h"
 
 #include "app/frame.h"
+#include "app/player_keys.h"
 #include "app/runtime.h"
 #include "display/presenter.h"
 #include "display/windows.h"
@@ -19,7 +20,7 @@ constexpr int kVkF10 = 121;
 bool validWindow(int index) { return index >= 0 && index < kWindowCount; }
 
 // Keys typed with Alt held, Alt itself and F10 are system keys: they never count as
-// the last key pressed, and they open no menu.
+// the last key pressed, and they open no menu. The player's own keys come first.
 void onKeyDown(Runtime& rt, const PlatformEvent& event) {
   int vk = event.a;
   // The side-specific modifier codes arrive as the combined ones, as key messages
@@ -31,12 +32,14 @@ void onKeyDown(Runtime& rt, const PlatformEvent& event) {
     rt.app.input.pressedSinceSample[event.a] = 0x80;
     rt.app.input.pressedSinceSample[vk] = 0x80;
   }
-  const bool systemKey = event.b != 0 || vk == kVkMenu || vk == kVkF10;
+  const bool alt = (event.b & kKeyAltHeld) != 0;
+  if (handlePlayerKey(rt, vk, alt, (event.b & kKeyCtrlHeld) != 0)) return;
+  const bool systemKey = alt || vk == kVkMenu || vk == kVkF10;
   if (!systemKey) {
     rt.app.input.lastKeyCode = vk;
     return;
   }
-  if (event.b == 0) return;
+  if (!alt) return;
   if (vk == kVkReturn) toggleFullScreen(rt);
   if (vk == kVkBack) onWindowSizeReset(rt);
 }

@@ -552,6 +552,22 @@ void onWindowSizeReset(Runtime& rt) {
 
 void toggleFullScreen(Runtime& rt) { setScreenMode(rt, rt.display.fullScreen ? 0 : 1); }
 
+void setWindowScale(Runtime& rt, int factor) {
+  DisplayState& d = rt.display;
+  const DisplayWindow& main = mainWindow(rt);
+  if (!main.hasPlatformWindow || factor < 1 || main.width <= 0 || main.height <= 0) return;
+  if (d.fullScreen) setScreenMode(rt, 0);
+  if (d.maximized) video(rt).setWindowShowState(rt.platform, 0, WindowShowState::Normal);
+  DesktopRect area;
+  if (video(rt).monitorWorkArea(rt.platform, std::max(d.monitorIndex, 0), area)) {
+    while (factor > 1 && (static_cast<int64_t>(main.width) * factor > area.width ||
+                          static_cast<int64_t>(main.height) * factor > area.height)) {
+      --factor;
+    }
+  }
+  video(rt).setClientSize(rt.platform, 0, main.width * factor, main.height * factor);
+}
+
 // --- what scripts ask of windows -----------------------------------------------------------
 
 int flashWindow(Runtime& rt, int index, int timeoutMs, int count) {

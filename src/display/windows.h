@@ -85,6 +85,9 @@ void onMove(Runtime& rt, int window);
 // The window menu's "ウィンドウサイズ初期化" (menu command 30001 to the script).
 void onWindowSizeReset(Runtime& rt);
 void toggleFullScreen(Runtime& rt);
+// Sets the main window to `factor` times the game size, windowed (the largest
+// multiple up to it that fits the monitor's work area).
+void setWindowScale(Runtime& rt, int factor);
 
 // --- what scripts ask of windows ---------------------------------------------------
 

@@ -21,13 +21,17 @@ enum class PlatformEventKind : uint8_t {
   WindowResized,      // a = new client width, b = new client height
   WindowMoved,        // a, b = new desktop position of the client area
   WindowExposed,      // the window's content was lost and must be drawn again
-  KeyDown,            // a = virtual-key code; b = 1 while Alt is held (a system key)
+  KeyDown,            // a = virtual-key code; b = kKeyAltHeld | kKeyCtrlHeld as held
   MouseMoved,         // a, b = client position
   MouseButtonDown,    // a = 1 left, 2 right, 4 middle, 5 and 6 the extra buttons
   MouseWheel,         // a = signed turn in wheel units of 120, positive forward
   FileDropped,        // text = UTF-8 path of one file of a drop
   DropComplete,       // the files of one drop have all been delivered
 };
+
+// Modifier bits of a KeyDown event.
+constexpr int kKeyAltHeld = 1;   // a system key
+constexpr int kKeyCtrlHeld = 2;
 
 struct PlatformEvent {
   PlatformEventKind kind = PlatformEventKind::None;

@@ -15,6 +15,10 @@ std::string applicationDataFolder();
 // $XDG_DOCUMENTS_DIR, else ~/Documents.
 std::string documentsFolder();
 
+// The user's pictures folder: $XDG_PICTURES_DIR, else the one the desktop's
+// user-dirs.dirs names, else ~/Pictures.
+std::string picturesFolder();
+
 // $XDG_RUNTIME_DIR, else a folder of the user's own (mode 0700) in the temporary
 // folder ($TMPDIR or /tmp): lock files.
 std::string runtimeFolder();

@@ -68,7 +68,8 @@ bool injectInput(Platform& p, const InjectedInput& input) {
       d.keys[input.code] = input.down ? 0x80 : 0;
       if (input.down) {
         const bool alt = (d.keys[18] | d.keys[164] | d.keys[165]) & 0x80;
-        push(p, PlatformEventKind::KeyDown, 0, input.code, alt ? 1 : 0);
+        const bool ctrl = (d.keys[17] | d.keys[162] | d.keys[163]) & 0x80;
+        push(p, PlatformEventKind::KeyDown, 0, input.code, (alt ? kKeyAltHeld : 0) | (ctrl ? kKeyCtrlHeld : 0));
       }
       return true;
     case InjectedInputKind::Button:

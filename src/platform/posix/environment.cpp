@@ -1,5 +1,6 @@
 #include "platform/environment.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -48,6 +49,31 @@ std::string applicationDataFolder() {
 std::string documentsFolder() {
   const std::string xdg = environmentValue("XDG_DOCUMENTS_DIR");
   return !xdg.empty() ? xdg : homeFolder() + "/Documents";
+}
+
+std::string picturesFolder() {
+  const std::string xdg = environmentValue("XDG_PICTURES_DIR");
+  if (!xdg.empty()) return xdg;
+  const std::string home = homeFolder();
+  std::string config = environmentValue("XDG_CONFIG_HOME");
+  if (config.empty()) config = home + "/.config";
+  // Lines of the form XDG_PICTURES_DIR="$HOME/Pictures" (only $HOME is expanded).
+  if (std::FILE* file = std::fopen((config + "/user-dirs.dirs").c_str(), "r")) {
+    char line[1024];
+    std::string found;
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    while (std::fgets(line, sizeof line, file)) {
+      std::string text(line);
+      if (text.compare(0, key.size(), key) != 0) continue;
+      const size_t end = text.find('"', key.size());
+      if (end == std::string::npos) continue;
+      found = text.substr(key.size(), end - key.size());
+    }
+    std::fclose(file);
+    if (found.compare(0, 5, "$HOME") == 0) found = home + found.substr(5);
+    if (!found.empty() && found[0] == '/') return found;
+  }
+  return home + "/Pictures";
 }
 
 std::string runtimeFolder() {

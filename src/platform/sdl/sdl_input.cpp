@@ -54,7 +54,7 @@ bool translate(Platform& p, SDL_Event& e, PlatformEvent& out) {
       out.kind = PlatformEventKind::KeyDown;
       out.window = std::max(indexOfWindowId(p, e.key.windowID), 0);
       out.a = vk;
-      out.b = (e.key.keysym.mod & KMOD_ALT) ? 1 : 0;
+      out.b = ((e.key.keysym.mod & KMOD_ALT) ? kKeyAltHeld : 0) | ((e.key.keysym.mod & KMOD_CTRL) ? kKeyCtrlHeld : 0);
       return true;
     }
     case SDL_MOUSEMOTION:
