@@ -187,16 +187,15 @@ int runCompilerLink(Runtime& rt) {
   // A compiler that failed has shown its own errors; what it left is not looked at.
   if (result != 1) return 1;
 
+  std::vector<CompilerFile> files;
   if (count > 0) {
     std::vector<uint8_t> bytes(size);
     if (!readSharedMemory(link.fileBlock, 0, bytes.data(), bytes.size())) {
       return refuse(rt, "the file block is smaller than the compiler said");
     }
-    std::vector<CompilerFile> files;
     if (!readFileBlock(bytes, count, files)) {
       return refuse(rt, "the file block does not hold the files the compiler counted, or names a place outside the game");
     }
-    rt.resource.compilerFiles = std::move(files);
   }
 
   if (std::memchr(named, 0, sizeof named) == nullptr) return refuse(rt, "the folder to run in has no end");
@@ -205,6 +204,7 @@ int runCompilerLink(Runtime& rt) {
   if (!changeDirectory(workFolder)) return refuse(rt, "the folder to run in cannot be entered");
   rt.app.workFolder = workFolder;
   forgetFolderListings(rt);
+  rt.resource.compilerFiles = std::move(files);
   return 0;
 }
 
