@@ -164,10 +164,14 @@ int runCompilerLink(Runtime& rt) {
   if (wait == Wait::Broken) return refuse(rt, "the control block was cut short");
 
   uint32_t count = 0, size = 0;
-  if (!readU32(link.control, kLinkFileCountOffset, count) || !readU32(link.control, kLinkFileBlockSizeOffset, size)) {
+  uint8_t result = 0;
+  if (!readU32(link.control, kLinkFileCountOffset, count) || !readU32(link.control, kLinkFileBlockSizeOffset, size) ||
+      !readSharedMemory(link.control, kLinkResultOffset, &result, 1)) {
     return refuse(rt, "the control block was cut short");
   }
-  if (size == 0) size = kLinkEmptyFileBlockSize;
+  // A compiler that failed still gets its file block, so that it can end as it
+  // expects to; its numbers mean nothing then.
+  if (size == 0 || result != 1) size = kLinkEmptyFileBlockSize;
   if (size > kLinkMaxFileBlockSize) return refuse(rt, "the compiler asked for a file block of more than 1 GiB");
   if (!createSharedMemory(link.fileBlock, kLinkFileBlockBaseName + link.suffix, size) ||
       !writeU32(link.control, kLinkFileBlockReadyOffset, 1)) {
@@ -178,7 +182,6 @@ int runCompilerLink(Runtime& rt) {
   wait = waitForCompiler(rt, link, [] { return 0; });
   if (wait == Wait::Quit) return 1;
 
-  uint8_t result = 0;
   char named[kLinkFolderSize];
   if (!readSharedMemory(link.control, kLinkResultOffset, &result, 1) ||
       !readSharedMemory(link.control, kLinkFolderOffset, named, sizeof named)) {
