@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "devsupport/compiler_file_block.h"
 #include "devsupport/compiler_link.h"
+#include "resource/error_dialog.h"
 #include "support/test_support.h"
 
 namespace tamsel {
@@ -105,6 +109,26 @@ TEST(CompilerLinkTest, TheCompilerMayChooseAFolderInsideTheGame) {
   ASSERT_EQ(0, link.run()) << link.standardError;
   EXPECT_EQ(link.rt->app.gameFolder + "/sub", link.rt->app.workFolder);
   EXPECT_EQ(fs::path(link.rt->app.workFolder), fs::current_path());
+}
+
+// The error dialog's editor button opens the source where the compiler ran.
+TEST(CompilerLinkTest, TheEditorOpensTheSourceInTheWorkFolder) {
+  LinkCase link("work-folder");
+  link.game.makeFolder("sub");
+  link.game.write("sub/main.tms", "; the source\n");
+  ASSERT_EQ(0, link.run()) << link.standardError;
+
+  // An editor the line table knows, which writes down how it was started.
+  test::TempFolder tools;
+  const std::string record = tools.path() + "/record";
+  tools.write("gedit", "#!/bin/sh\necho \"$@\" > " + record + ".part && mv " + record + ".part " + record + "\n");
+  fs::permissions(tools.path() + "/gedit", fs::perms::owner_all);
+  setenv("VISUAL", (tools.path() + "/gedit").c_str(), 1);
+  const bool started = openScriptInEditor(*link.rt, "main.tms", 3);
+  unsetenv("VISUAL");
+  ASSERT_TRUE(started);
+  for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ("+3 " + link.rt->app.gameFolder + "/sub/main.tms\n", tools.read("record"));
 }
 
 // The link polls without a limit; the player can still end the program.
