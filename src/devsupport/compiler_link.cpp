@@ -1,6 +1,7 @@
 #include "devsupport/compiler_link.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
