@@ -85,7 +85,9 @@ TEST(CompilerLinkTest, AnswersAndMessagesByWhatTheCompilerDoes) {
     } else {
       EXPECT_EQ("", link.standardError) << c.behaviour;
     }
-    if (c.result != 0) EXPECT_TRUE(link.rt->resource.compilerFiles.empty()) << c.behaviour;
+    if (c.result != 0) {
+      EXPECT_TRUE(link.rt->resource.compilerFiles.empty()) << c.behaviour;
+    }
     EXPECT_EQ(std::vector<std::string>{}, leftBlocks()) << c.behaviour;
   }
 }

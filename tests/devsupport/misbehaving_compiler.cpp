@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   std::ifstream("behaviour") >> behaviour;
 
   if (behaviour == "exit-early") return 3;
-  if (behaviour == "crash") std::raise(SIGSEGV);
+  if (behaviour == "crash") std::abort();
   if (behaviour == "hang") {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   if (behaviour == "crash-after-finishing") {
     finish(1, 0, 0);
     waitForFileBlock();
-    std::raise(SIGSEGV);
+    std::abort();
   }
   if (behaviour == "files") {
     return handOver(writeFileBlock({CompilerFile{"tmbin\\a.tbn", {1, 2, 3}}, CompilerFile{"data\\b.txt", {}}}), 2);
