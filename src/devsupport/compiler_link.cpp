@@ -161,6 +161,7 @@ int runCompilerLink(Runtime& rt) {
     if (!readU32(link.control, kLinkFinishedOffset, finished)) return -1;
     return finished == 1 ? 1 : 0;
   });
+  if (wait == Wait::Quit) rt.devsupport.closedWhileCompiling = true;
   if (wait == Wait::Quit || wait == Wait::CompilerEnded) return 1;
   if (wait == Wait::Broken) return refuse(rt, "the control block was cut short");
 
@@ -181,7 +182,10 @@ int runCompilerLink(Runtime& rt) {
 
   // The file block is complete once the compiler has ended.
   wait = waitForCompiler(rt, link, [] { return 0; });
-  if (wait == Wait::Quit) return 1;
+  if (wait == Wait::Quit) {
+    rt.devsupport.closedWhileCompiling = true;
+    return 1;
+  }
 
   char named[kLinkFolderSize];
   if (!readSharedMemory(link.control, kLinkResultOffset, &result, 1) ||

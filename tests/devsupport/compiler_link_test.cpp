@@ -141,6 +141,7 @@ TEST(CompilerLinkTest, ClosingTheProgramEndsTheWaitAndTheCompiler) {
   ASSERT_TRUE(link.rt->platform.backend->input->injectInput(link.rt->platform, close));
   EXPECT_EQ(1, link.run());
   EXPECT_EQ("", link.standardError);
+  EXPECT_TRUE(link.rt->devsupport.closedWhileCompiling);
   EXPECT_EQ(std::vector<std::string>{}, leftBlocks());
 }
 
