@@ -42,6 +42,9 @@ struct AppState {
   std::string instanceName;        // names the per-game lock
   std::string gameFolder;          // UTF-8 host path, no trailing slash
   std::string gameFile;            // a pack or bundle named in place of the folder (its folder is gameFolder)
+  // Where loose files are found and made (the current directory after start-up):
+  // the game folder, or the folder inside it that the compiler chose. Same form.
+  std::string workFolder;
   std::string applicationDataFolder;
   std::string documentsFolder;
   bool gameFolderWritable = true;  // start-up probe; system variable 9

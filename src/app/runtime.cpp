@@ -21,6 +21,7 @@ std::unique_ptr<Runtime> createRuntime(const PlatformBackend& backend, const std
   }
   const std::string canonical = canonicalPath(gameFolder);
   rt->app.gameFolder = canonical.empty() ? gameFolder : canonical;
+  rt->app.workFolder = rt->app.gameFolder;
   rt->settings.headless = !backend.hasDisplay;
   rt->errors.location = currentScriptLocation;
   return rt;

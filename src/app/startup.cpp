@@ -187,9 +187,11 @@ int runStartUpSteps(Runtime& rt) {
 
 int startUp(Runtime& rt) {
   const int result = runStartUpSteps(rt);
-  // /info, /tmcfg and a folder without a game end the start by design; anything
+  // /info, /tmcfg, a folder without a game and the player closing the program while
+  // its compiler works end the start by design; anything
   // else that ends it is a failure the exit status must tell.
-  const bool byDesign = rt.settings.showInfo || rt.app.noGame || equalsIgnoreAsciiCase(rt.app.arguments[1], "/info") ||
+  const bool byDesign = rt.settings.showInfo || rt.app.noGame || rt.devsupport.closedWhileCompiling ||
+                        equalsIgnoreAsciiCase(rt.app.arguments[1], "/info") ||
                         equalsIgnoreAsciiCase(rt.app.arguments[1], "/tmcfg");
   if (result != 0 && !byDesign) rt.app.startFailed = true;
   return result;

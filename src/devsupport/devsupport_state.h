@@ -4,6 +4,9 @@
 namespace tamsel {
 
 struct DevSupportState {
+  // The player ended the program while the compiler was still at work: the start
+  // ends, as the player asked, and that is no failure.
+  bool closedWhileCompiling = false;
 };
 
 }  // namespace tamsel

@@ -1,8 +1,9 @@
 #pragma once
 // Starting other programs: the text editor of the error dialog, the engine itself
-// when a game asks for a restart.
+// when a game asks for a restart, the script compiler the engine waits for.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tamsel {
@@ -13,5 +14,25 @@ bool startDetached(const std::vector<std::string>& argv);
 
 // True when `program` names an executable file, directly or on PATH.
 bool programExists(const std::string& program);
+
+// A program started to be waited for.
+struct ChildProcess {
+  int id = -1;  // -1: none (never started, or already collected)
+};
+
+// Starts `argv[0]` (a path) with the given arguments in `folder`, with `environment`
+// added to this program's own variables. False when it cannot be started.
+bool startChild(ChildProcess& child, const std::vector<std::string>& argv, const std::string& folder,
+                const std::vector<std::pair<std::string, std::string>>& environment);
+
+// Without waiting: true once the child has ended (and is collected), with its exit
+// status in `exitStatus` (-1 when a signal ended it).
+bool childHasEnded(ChildProcess& child, int& exitStatus);
+
+// Ends the child at once and collects it.
+void stopChild(ChildProcess& child);
+
+// The number the system knows this program by.
+int currentProcessId();
 
 }  // namespace tamsel

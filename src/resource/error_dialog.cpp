@@ -25,7 +25,7 @@ bool isTerminalEditor(const std::string& program) {
 
 bool openScriptInEditor(Runtime& rt, const std::string& scriptFileCp932, int line) {
   std::string path = findLoosePath(rt, scriptFileCp932);
-  if (path.empty()) path = rt.app.gameFolder + "/" + cp932ToUtf8(scriptFileCp932);
+  if (path.empty()) path = rt.app.workFolder + "/" + cp932ToUtf8(scriptFileCp932);
   const std::string editor = preferredEditor();
   std::vector<std::string> argv;
   if (!editor.empty()) {

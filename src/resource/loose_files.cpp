@@ -8,29 +8,6 @@
 namespace tamsel {
 namespace {
 
-// Splits a Shift-JIS name at '\' and '/', stepping over the second byte of
-// two-byte characters (which may be 0x5C).
-std::vector<std::string> splitGameName(std::string_view name) {
-  std::vector<std::string> parts;
-  std::string current;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if (isLeadByte(static_cast<uint8_t>(c)) && i + 1 < name.size()) {
-      current += c;
-      current += name[++i];
-      continue;
-    }
-    if (c == '\\' || c == '/') {
-      parts.push_back(std::move(current));
-      current.clear();
-      continue;
-    }
-    current += c;
-  }
-  parts.push_back(std::move(current));
-  return parts;
-}
-
 const std::vector<std::pair<std::string, bool>>* listingOf(Runtime& rt, const std::string& folder) {
   auto& listings = rt.resource.folderListings;
   auto it = listings.find(folder);
@@ -71,7 +48,7 @@ bool matchComponent(Runtime& rt, const std::string& folder, const std::string& c
 // above it makes the name one that does not exist ("").
 std::string resolve(Runtime& rt, std::string_view name, bool keepMissing) {
   const std::vector<std::string> parts = splitGameName(name);
-  std::string path = rt.app.gameFolder;
+  std::string path = rt.app.workFolder;
   size_t depth = 0;  // folders entered below the game folder
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();

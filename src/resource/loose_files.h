@@ -1,6 +1,8 @@
 #pragma once
 // Loose files of the game folder named as Windows would name them: Shift-JIS,
-// '\' or '/' separators, letter case ignored.
+// '\' or '/' separators, letter case ignored. Names are taken from the work folder
+// (the game folder unless the compiler chose a folder inside it), and "game folder"
+// below means that folder.
 
 #include <string>
 #include <string_view>

@@ -190,6 +190,9 @@ size_t commandLine(Runtime& rt, int64_t element, char* out, size_t capacity) {
 size_t gameFolder(Runtime& rt, int64_t, char* out, size_t capacity) {
   return copyFolder(rt.app.gameFolder, out, capacity);
 }
+size_t workFolder(Runtime& rt, int64_t, char* out, size_t capacity) {
+  return copyFolder(rt.app.workFolder, out, capacity);
+}
 size_t saveFolder(Runtime&, int64_t, char* out, size_t capacity) { return copyText("save\\", out, capacity); }
 size_t applicationDataFolder(Runtime& rt, int64_t, char* out, size_t capacity) {
   return copyText(utf8ToCp932(rt.app.applicationDataFolder), out, capacity);
@@ -253,7 +256,7 @@ constexpr Row kRows[] = {
     {59, 59, {.real = realStartParameter}},
     {60, 60, {.text = textStartParameter}},
     {71, 71, {.text = gameFolder}},
-    {72, 72, {.text = gameFolder}},
+    {72, 72, {.text = workFolder}},
     {73, 73, {.text = saveFolder}},
     {74, 74, {.text = applicationDataFolder}},
     {75, 75, {.text = documentsFolder}},

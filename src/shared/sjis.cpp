@@ -60,4 +60,25 @@ void slashesToBackslashes(std::string& name) {
   }
 }
 
+std::vector<std::string> splitGameName(std::string_view name) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (isLeadByte(static_cast<uint8_t>(c)) && i + 1 < name.size()) {
+      current += c;
+      current += name[++i];
+      continue;
+    }
+    if (c == '\\' || c == '/') {
+      parts.push_back(std::move(current));
+      current.clear();
+      continue;
+    }
+    current += c;
+  }
+  parts.push_back(std::move(current));
+  return parts;
+}
+
 }  // namespace tamsel

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tamsel {
 
@@ -24,6 +25,10 @@ void foldAsciiLowerInPlace(std::string& text);
 // Turns every '/' into the '\\' that game file names use ('/' is never the second
 // byte of a character).
 void slashesToBackslashes(std::string& name);
+
+// Splits a game file name at '\\' and '/', stepping over the second byte of
+// two-byte characters (which may be 0x5C); empty parts are kept.
+std::vector<std::string> splitGameName(std::string_view name);
 
 // Case-insensitive comparison of ASCII letters only, byte by byte, as the
 // C library's stricmp does (lead bytes are not special there).

@@ -8,7 +8,9 @@
 
 #include "assembler.h"
 #include "disassembler.h"
+#include "link_compiler.h"
 #include "platform/files.h"
+#include "source_files.h"
 #include "tool_support.h"
 
 namespace {
@@ -19,6 +21,8 @@ using namespace tamsel::tmasm;
 const char kUsage[] =
     "usage: tmasm [-o GAME_DIR] FILE.tms...   assemble into GAME_DIR/tmbin (default: the current folder)\n"
     "       tmasm --disassemble GAME_DIR      print the game's compiled scripts as assembler text\n"
+    "       tmasm tm                          as a game's compiler, started by the engine: assemble the\n"
+    "                                         game folder's .tms files and hand them to the engine\n"
     "       tmasm --help\n";
 
 // Script bodies left from an earlier, larger game would never be read, but they
@@ -39,18 +43,7 @@ void removeStaleBodies(const std::string& folder, const std::vector<OutputFile>&
 
 int assembleCommand(const std::string& output, const std::vector<std::string>& inputs) {
   std::vector<SourceFile> sources;
-  for (const std::string& input : inputs) {
-    SourceFile source{input, {}};
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!tools::readWholeFile(input, bytes, error)) {
-      tools::complain("tmasm", input + ": " + error);
-      return tools::kExitFailed;
-    }
-    source.text.assign(bytes.begin(), bytes.end());
-    if (source.text.compare(0, 3, "\xEF\xBB\xBF") == 0) source.text.erase(0, 3);  // a UTF-8 byte-order mark
-    sources.push_back(std::move(source));
-  }
+  if (!readSourceFiles(inputs, sources)) return tools::kExitFailed;
   std::vector<OutputFile> files;
   std::vector<std::string> errors;
   if (!assemble(sources, files, errors)) {
@@ -88,6 +81,8 @@ int disassembleCommand(const std::string& gameFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The engine starts a game's compiler with this one argument.
+  if (argc == 2 && std::strcmp(argv[1], "tm") == 0) return compileForEngine();
   std::vector<std::string> inputs;
   std::string output = ".";
   for (int i = 1; i < argc; ++i) {
