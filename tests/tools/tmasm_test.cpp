@@ -354,5 +354,13 @@ TEST(Tmasm, TheProgramWritesAFolderAndPrintsItBack) {
   EXPECT_NE(std::string::npos, failed.standardError.find("bad.tms:2: argument frames of WAIT takes a number"));
 }
 
+TEST(Tools, EachAnswersVersion) {
+  for (const char* tool : {"tmasm", "tpftool", "tmanim"}) {
+    const auto result = test::runProgram(tool, {"--version"});
+    EXPECT_EQ(0, result.exitStatus) << tool;
+    EXPECT_EQ(std::string(tool) + " " + TAMSEL_VERSION + "\n", result.standardOutput);
+  }
+}
+
 }  // namespace
 }  // namespace tamsel::tmasm

@@ -23,7 +23,7 @@ const char kUsage[] =
     "       tmasm --disassemble GAME_DIR      print the game's compiled scripts as assembler text\n"
     "       tmasm tm                          as a game's compiler, started by the engine: assemble the\n"
     "                                         game folder's .tms files and hand them to the engine\n"
-    "       tmasm --help\n";
+    "       tmasm --help | --version\n";
 
 // Script bodies left from an earlier, larger game would never be read, but they
 // would confuse the disassembler and anyone looking at the folder.
@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("tmasm %s\n", TAMSEL_VERSION);
       return 0;
     }
     if (arg == "--disassemble") {
