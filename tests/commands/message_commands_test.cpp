@@ -216,7 +216,7 @@ TEST(MessageCommands, FontNumbersAndAnswersWithEitherKind) {
   for (const uint8_t kind : {kArgumentNumeric, kArgumentRaw}) {
     SCOPED_TRACE(kind == kArgumentRaw ? "raw" : "numeric");
     AssembledGame game("global int count @1000\nglobal str face @1001\nglobal int width @1002\n*SYSTEM_START\n"
-                       "FONTSET font=1\nFONTGET fontcount result=count\nFONTGET face font=1 result=face\n"
+                       "FONTSET font=1\nFONTSET face=\"No Such Face\"\nFONTGET fontcount result=count\nFONTGET face font=1 result=face\n"
                        "FONTSET slot=3 width=40 colour=0xFF0000\nFONTGET width result=width\n"
                        "FONTSET font=0\nWAIT frames=10\n");
     for (int descriptor : {0, 1, 7}) game.setArgumentKind(21, descriptor, kind);
@@ -229,7 +229,7 @@ TEST(MessageCommands, FontNumbersAndAnswersWithEitherKind) {
     const Runtime& rt = game.runtime();
     EXPECT_EQ(static_cast<int64_t>(rt.graphics.glyphs.fonts.size()), game.integer(1000));
     EXPECT_EQ(rt.graphics.glyphs.fonts[0].faceName, game.text(1001));
-    EXPECT_EQ(0, rt.graphics.glyphs.styles[0].font);
+    EXPECT_EQ(0, rt.graphics.glyphs.styles[0].font);  // a face that is not there changes nothing
     // Slot 3 changed; the message text's style did not.
     EXPECT_EQ(40, rt.graphics.glyphs.styles[3].glyphWidth);
     EXPECT_EQ(0xFF0000, rt.graphics.glyphs.styles[3].colour);
