@@ -7,6 +7,7 @@
 //   panel.bmp     320 x 96 band of colours (24-bit BMP)
 //   panelmask.bmp 320 x 96 grey ramp whose blue byte becomes the panel's alpha
 //   window.png    600 x 100 half-transparent dark blue message window
+//   page.png      580 x 88 fully transparent: the layer the message text is typed into
 
 #include <algorithm>
 #include <cmath>
@@ -159,7 +160,8 @@ int main(int argc, char** argv) {
                        savePng(folder + "/ball2.png", ball(40, 40, 90, 210), false) &&
                        savePng(folder + "/glow.png", glow(), false) && saveBmp(folder + "/panel.bmp", panel()) &&
                        saveBmp(folder + "/panelmask.bmp", panelMask()) &&
-                       savePng(folder + "/window.png", messageWindow(), false);
+                       savePng(folder + "/window.png", messageWindow(), false) &&
+                       savePng(folder + "/page.png", Picture(580, 88), false);
   if (!written) {
     std::fprintf(stderr, "make_demo_images: cannot write the images into %s\n", folder.c_str());
     return 74;
