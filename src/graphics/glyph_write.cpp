@@ -73,7 +73,16 @@ void writeGlyph(Layer& layer, const GlyphImage& glyph, int32_t colour, int32_t c
       if (fillMode == 0) {
         for (int32_t j = 0; j < w; ++j) row[j] = c | static_cast<uint32_t>(alpha[j]) << 24;
       } else {
-        for (int32_t j = 0; j < w; ++j) row[j] = blendOver(row[j], c, alpha[j]);
+        // Most cell pixels are either full ink or none over a clear or opaque pixel,
+        // where the formula reduces to a store or to nothing; those skip it.
+        for (int32_t j = 0; j < w; ++j) {
+          const uint32_t a = alpha[j];
+          const uint32_t d = row[j] >> 24;
+          if (a == 255) row[j] = c | 0xFF000000u;
+          else if (a == 0 && d == 255) continue;
+          else if (a == 0 && d == 0) row[j] = c;
+          else row[j] = blendOver(row[j], c, a);
+        }
       }
     } else if (fillMode == 0) {
       for (int32_t j = 0; j < w; ++j) row[j] = alpha[j] ? (c | 0xFF000000u) : 0xFF000000u;
