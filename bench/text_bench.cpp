@@ -1,6 +1,6 @@
 // A message page: 200 characters (Japanese with some Latin) at 24 px, smooth,
-// outlined (thickness 1, fill mode 1), drawn glyph by glyph into a 1280 x 240
-// layer, from a cold glyph cache (every character rasterised) and from a warm one;
+// outlined (thickness 1, fill mode 1), drawn glyph by glyph into a cleared
+// 1280 x 240 layer, from a cold glyph cache (every character rasterised) and from a warm one;
 // against FreeType alone rendering the same 200 glyphs anti-aliased at 24 px
 // (FT_Load_Char + FT_Render_Glyph) with nothing written anywhere.
 //
@@ -12,6 +12,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -70,7 +71,7 @@ struct Page {
   }
 
   // The page as the message display lays it out: left to right, 26 px lines.
-  void draw() {
+  void draw(int32_t thickness = 1) {
     int64_t x = 2, y = 2;
     for (size_t pos = 0; pos < text.size();) {
       const uint16_t character = nextCharacter(text, pos);
@@ -78,8 +79,14 @@ struct Page {
         x = 2;
         y += kGlyphSize + 2;
       }
-      x += drawGlyph(*rt, 0, character, 0xFFFFFF, 0xC0C0FF, kGlyphSize, kGlyphSize, 0, 1, 1, x, y, 1, node);
+      x += drawGlyph(*rt, 0, character, 0xFFFFFF, 0xC0C0FF, kGlyphSize, kGlyphSize, 0, 1, thickness, x, y, 1, node);
     }
+  }
+
+  // A new page: the layer cleared, as the message display's page step leaves it.
+  void clear() {
+    Layer* layer = layerOf(node);
+    std::fill(layer->pixels, layer->pixels + static_cast<size_t>(kPageWidth) * kPageHeight * 4, 0);
   }
 
   void emptyCache() {
@@ -92,6 +99,7 @@ void BM_PageColdCache(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     page.emptyCache();
+    page.clear();
     state.ResumeTiming();
     page.draw();
   }
@@ -101,9 +109,27 @@ BENCHMARK(BM_PageColdCache)->Unit(benchmark::kMillisecond);
 void BM_PageWarmCache(benchmark::State& state) {
   Page page;
   page.draw();
-  for (auto _ : state) page.draw();
+  for (auto _ : state) {
+    state.PauseTiming();
+    page.clear();
+    state.ResumeTiming();
+    page.draw();
+  }
 }
 BENCHMARK(BM_PageWarmCache)->Unit(benchmark::kMillisecond);
+
+// The same page without the outline: one placement per glyph instead of nine.
+void BM_PageWarmCacheNoOutline(benchmark::State& state) {
+  Page page;
+  page.draw(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    page.clear();
+    state.ResumeTiming();
+    page.draw(0);
+  }
+}
+BENCHMARK(BM_PageWarmCacheNoOutline)->Unit(benchmark::kMillisecond);
 
 void BM_FreeTypeAloneAntialiased(benchmark::State& state) {
   FT_Library library = nullptr;
