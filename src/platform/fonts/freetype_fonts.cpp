@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <new>
 
 #include "platform/fonts/freetype_fonts.h"
@@ -44,6 +45,26 @@ namespace {
 constexpr int kRegular = 400;
 constexpr int kBold = 700;
 
+// fontconfig keeps one configuration for the whole process. It is loaded with the
+// first open library and released with the last, so that none of it outlives the
+// engine's use of fonts.
+std::mutex fontconfigLock;
+int fontconfigUsers = 0;
+
+FcConfig* useFontconfig() {
+  const std::lock_guard<std::mutex> hold(fontconfigLock);
+  if (!FcInit()) return nullptr;
+  FcConfig* config = FcConfigReference(nullptr);
+  if (config) ++fontconfigUsers;
+  return config;
+}
+
+void leaveFontconfig(FcConfig* config) {
+  const std::lock_guard<std::mutex> hold(fontconfigLock);
+  FcConfigDestroy(config);
+  if (--fontconfigUsers == 0) FcFini();
+}
+
 FontLibrary* openLibrary(Platform&) {
   auto* library = new (std::nothrow) FontLibrary;
   if (!library) return nullptr;
@@ -52,13 +73,13 @@ FontLibrary* openLibrary(Platform&) {
     return nullptr;
   }
   // A machine without a fontconfig setup still draws the game's own fonts.
-  if (FcInit()) library->config = FcConfigReference(nullptr);
+  library->config = useFontconfig();
   return library;
 }
 
 void closeLibrary(FontLibrary* library) {
   if (!library) return;
-  if (library->config) FcConfigDestroy(library->config);
+  if (library->config) leaveFontconfig(library->config);
   FT_Done_FreeType(library->freetype);
   delete library;
 }
