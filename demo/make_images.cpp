@@ -6,6 +6,8 @@
 //   glow.png      160 x 160 yellow glow fading to nothing (drawn with a blend mode)
 //   panel.bmp     320 x 96 band of colours (24-bit BMP)
 //   panelmask.bmp 320 x 96 grey ramp whose blue byte becomes the panel's alpha
+//   window.png    600 x 100 half-transparent dark blue message window
+//   page.png      580 x 88 fully transparent: the layer the message text is typed into
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +130,19 @@ Picture panelMask() {
   return p;
 }
 
+// The message window: dark blue, three-quarters opaque, with a lighter frame.
+Picture messageWindow() {
+  Picture p(600, 100);
+  for (int32_t y = 0; y < p.height; ++y) {
+    for (int32_t x = 0; x < p.width; ++x) {
+      const bool frame = x < 2 || y < 2 || x >= p.width - 2 || y >= p.height - 2;
+      if (frame) p.set(x, y, 160, 180, 230, 255);
+      else p.set(x, y, 16, 24, 64, 192);
+    }
+  }
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,7 +159,9 @@ int main(int argc, char** argv) {
                        savePng(folder + "/ball.png", ball(56, 200, 40, 40), false) &&
                        savePng(folder + "/ball2.png", ball(40, 40, 90, 210), false) &&
                        savePng(folder + "/glow.png", glow(), false) && saveBmp(folder + "/panel.bmp", panel()) &&
-                       saveBmp(folder + "/panelmask.bmp", panelMask());
+                       saveBmp(folder + "/panelmask.bmp", panelMask()) &&
+                       savePng(folder + "/window.png", messageWindow(), false) &&
+                       savePng(folder + "/page.png", Picture(580, 88), false);
   if (!written) {
     std::fprintf(stderr, "make_demo_images: cannot write the images into %s\n", folder.c_str());
     return 74;

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev libpixman-1-dev
   libx11-dev xvfb xauth openbox x11-utils
+  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation fonts-dejavu-core
 )
 
 missing=()

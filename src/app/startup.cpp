@@ -9,6 +9,7 @@
 #include "commands/commands_startup.h"
 #include "devsupport/compiler_link.h"
 #include "display/windows.h"
+#include "graphics/glyphs.h"
 #include "graphics/graphics_startup.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -144,6 +145,7 @@ int runStartUpSteps(Runtime& rt) {
   registerEvaluatorTables(rt);
   buildInputTransitionTable(rt);
   registerSoundTables(rt);
+  buildFontList(rt);
   seedScriptRandom(rt);
   seedPixelRandom(rt);
 

@@ -7,6 +7,7 @@
 #include "commands/flow_commands.h"
 #include "commands/layer_commands.h"
 #include "commands/layer_draw_command.h"
+#include "commands/message_commands.h"
 #include "commands/save_commands.h"
 #include "commands/task_commands.h"
 #include "commands/variable_commands.h"
@@ -46,8 +47,8 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandPlayerClose, "PLAYERCLOSE", NOT_BUILT},
     {kCommandPlayerGet, "PLAYERGET", NOT_BUILT},
     {kCommandRealDef, "REALDEF", commandRealDef},
-    {kCommandFontSet, "FONTSET", NOT_BUILT},
-    {kCommandFontGet, "FONTGET", NOT_BUILT},
+    {kCommandFontSet, "FONTSET", commandFontSet},
+    {kCommandFontGet, "FONTGET", commandFontGet},
     {kCommandFpsSet, "FPSSET", NOT_BUILT},
     {24, "", UNREGISTERED},
     {25, "", UNREGISTERED},
@@ -89,7 +90,7 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandRegGet, "REGGET", NOT_BUILT},
     {kCommandReturn, "RETURN", commandReturn},
     {kCommandNop63, "NOP63", NOP},
-    {kCommandMessageEnd, "MSGEND", NOT_BUILT},
+    {kCommandMessageEnd, "MSGEND", commandMessageEnd},
     {kCommandNop65, "NOP65", NOP},
     {kCommandNop66, "NOP66", NOP},
     {kCommandNop67, "NOP67", NOP},
@@ -105,18 +106,18 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandTaskSet, "TASKSET", commandTaskSet},
     {kCommandTaskEnd, "TASKEND", commandTaskEnd},
     {kCommandTaskGet, "TASKGET", commandTaskGet},
-    {kCommandMsgSet, "MSGSET", NOT_BUILT},
-    {kCommandMsgGet, "MSGGET", NOT_BUILT},
+    {kCommandMsgSet, "MSGSET", commandMsgSet},
+    {kCommandMsgGet, "MSGGET", commandMsgGet},
     {kCommandTraySet, "TRAYSET", NOT_BUILT},
     {kCommandArgCheck83, "ARGCHECK83", ARGCHECK},
     {kCommandArrayOp, "ARRAYOP", commandArrayOp},
     {kCommandVarGet, "VARGET", commandVarGet},
-    {kCommandTextValue, "TEXTVALUE", NOT_BUILT},
+    {kCommandTextValue, "TEXTVALUE", commandTextValue},
     {kCommandWait, "WAIT", commandWait},
     {kCommandWinSet, "WINSET", NOT_BUILT},
     {kCommandWinHide, "WINHIDE", NOT_BUILT},
     {kCommandWinGet, "WINGET", NOT_BUILT},
-    {kCommandText, "TEXT", NOT_BUILT},
+    {kCommandText, "TEXT", commandText},
     {kCommandAnimSet, "ANIMSET", commandAnimSet},
     {kCommandAnimFree, "ANIMFREE", commandAnimFree},
     {kCommandAnimGet, "ANIMGET", commandAnimGet},

@@ -5,6 +5,7 @@
 
 #include "commands/arguments.h"
 #include "commands/command_table.h"
+#include "commands/message_state.h"
 
 namespace tamsel {
 
@@ -19,6 +20,7 @@ struct CommandState {
   // False: every command of a body loaded from then on runs the handler of its
   // id, none of the shorter ones chosen per command (the two must agree).
   bool instanceHandlers = true;
+  MessageState message;  // the message display (message_step.h)
 };
 
 }  // namespace tamsel

@@ -4,6 +4,7 @@
 
 #include "app/runtime.h"
 #include "graphics/compositor.h"
+#include "graphics/glyphs.h"
 #include "graphics/layer.h"
 
 namespace tamsel {
@@ -52,6 +53,7 @@ void stopBlendWorkers(Runtime& rt) { stopWorkers(*rt.graphics.workers); }
 
 void releaseGraphics(Runtime& rt) {
   GraphicsState& g = rt.graphics;
+  releaseGlyphs(g.glyphs);
   if (!g.layerRoot) return;
   destroyLayerTree(rt, g.layerRoot);
   g.layerRoot = nullptr;

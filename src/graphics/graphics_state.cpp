@@ -1,5 +1,6 @@
 #include "graphics/graphics_state.h"
 
+#include "graphics/glyphs.h"
 #include "graphics/layer.h"
 
 namespace tamsel {
@@ -13,6 +14,7 @@ GraphicsState::GraphicsState() {
 GraphicsState::~GraphicsState() {
   if (workers) stopWorkers(*workers);
   if (layerRoot) freeLayerTree(layerRoot);
+  releaseGlyphs(glyphs);
 }
 
 }  // namespace tamsel

@@ -7,6 +7,7 @@
 #include "graphics/blend_tables.h"
 #include "graphics/draw_kernels.h"
 #include "graphics/frame_file.h"
+#include "graphics/glyph_state.h"
 #include "graphics/pixel_primitives.h"
 #include "graphics/processor_features.h"
 #include "graphics/worker_pool.h"
@@ -33,6 +34,9 @@ struct GraphicsState {
   // buffer) with the display layer "W0" under it. Relative layer paths are taken
   // from the base path of system variable 93 (treeBasePath in node_tree.h).
   TreeNode* layerRoot = nullptr;
+
+  // Fonts, text styles and glyph caches (graphics/glyphs.h).
+  GlyphState glyphs;
 
   // The one open frame file of the animation commands (graphics/animation.h).
   FrameFile animation;

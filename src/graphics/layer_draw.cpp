@@ -10,6 +10,7 @@
 #include "app/runtime.h"
 #include "graphics/compositor.h"
 #include "graphics/draw_placement.h"
+#include "graphics/glyphs.h"
 #include "graphics/layer.h"
 #include "graphics/layer_scale.h"
 #include "graphics/node_tree.h"
@@ -257,6 +258,25 @@ struct Command {
     return 1;
   }
 
+  // Each character of argument 5 in the chosen style slot, from (argument 6,
+  // argument 7) rightwards, thickened by P.
+  int drawText() {
+    if (!request.has(kDrawText)) return -1;
+    const int64_t slotValue = rt.graphics.drawTextStyleSlot;
+    const int slot = slotValue >= 0 && slotValue < kTextStyleSlots ? static_cast<int>(slotValue) : 0;
+    const TextStyle& style = rt.graphics.glyphs.styles[static_cast<size_t>(slot)];
+    const auto thickness = static_cast<int32_t>(request.value(kDrawParameter, 0));
+    int64_t x = request.value(kDrawLeft, 0);
+    const int64_t y = request.value(kDrawTop, 0);
+    const std::string& text = request.text;
+    for (size_t pos = 0; pos < text.size();) {
+      const uint16_t character = nextCharacter(text, pos);
+      x += drawGlyph(rt, slot, character, style.colour, style.colour2, style.glyphWidth, style.glyphHeight, style.bold,
+                     style.smooth, thickness, x, y, style.fillMode, layers.sourceNode);
+    }
+    return 0;
+  }
+
   int run() {
     const int found = source();
     if (found <= 0) return found;
@@ -274,7 +294,7 @@ struct Command {
     int result = 0;
     if (exclusiveOperation(result)) return result;
     if (request.has(kDrawTextStyle)) rt.graphics.drawTextStyleSlot = static_cast<int32_t>(request.value(kDrawTextStyle, 0));
-    // Drawing text (47) needs the glyph renderer, which this build does not have yet.
+    if (request.has(kDrawTextString) && drawText() < 0) return -1;
     return laterOperation();
   }
 };

@@ -84,8 +84,8 @@ struct LayerDrawRequest {
 // of the scaling size 101000, a group destination 101291, rectangle arguments where
 // none are allowed 101281..101284, missing destinations 101296..101298, an empty
 // canvas, allocation failures). A missing source layer does nothing and succeeds.
-// The text operations (46 chooses the text style slot, 47 would draw argument 5)
-// draw nothing yet.
+// The text operations: 46 chooses the text style slot, 47 draws argument 5 into the
+// source layer (without argument 5 the command fails).
 int layerDraw(Runtime& rt, const LayerDrawRequest& request);
 
 }  // namespace tamsel

@@ -193,6 +193,17 @@ size_t gameFolder(Runtime& rt, int64_t, char* out, size_t capacity) {
 size_t workFolder(Runtime& rt, int64_t, char* out, size_t capacity) {
   return copyFolder(rt.app.workFolder, out, capacity);
 }
+// The pending message's text and its step codes, zero-terminated in the display.
+size_t messageText(Runtime& rt, int64_t, char* out, size_t capacity) {
+  const MessageState& m = rt.commands.message;
+  return copyText(std::string_view(m.text.data(), static_cast<size_t>(m.textLength)), out, capacity);
+}
+size_t messageStepCodes(Runtime& rt, int64_t, char* out, size_t capacity) {
+  const MessageState& m = rt.commands.message;
+  std::string codes;
+  for (int32_t i = 0; i < m.stepCount; ++i) codes += static_cast<char>(m.steps[static_cast<size_t>(i)].code);
+  return copyText(codes, out, capacity);
+}
 size_t saveFolder(Runtime&, int64_t, char* out, size_t capacity) { return copyText("save\\", out, capacity); }
 size_t applicationDataFolder(Runtime& rt, int64_t, char* out, size_t capacity) {
   return copyText(utf8ToCp932(rt.app.applicationDataFolder), out, capacity);
@@ -227,8 +238,8 @@ struct Row {
 
 // One row per number or range. Numbers without a row read as 0, 0.0 or "".
 // Still unwired (their owners keep no such state yet): 3 (graphics interface
-// version), 87/88 (message text). 53 and 57 are not defined. The keys of the
-// input-code map (112..240, 246..374, 380..507) follow the table below.
+// version). 87 and 88 accept a text but keep the message as it is. 53 and 57 are
+// not defined. The keys of the input-code map (112..240, 246..374, 380..507) follow the table below.
 constexpr Row kRows[] = {
     {0, 0, {.integer = dateAndTime}},
     {1, 1, {.integer = clockAndTimers}},
@@ -269,7 +280,8 @@ constexpr Row kRows[] = {
     {84, 84, {.integer = readValue<closeRequest>, .storeInteger = storeValue<closeRequest>}},
     {85, 85, {.integer = readValue<titleDoubleClick>, .storeInteger = storeValue<titleDoubleClick>}},
     {86, 86, {.integer = userSlot10}},
-    {87, 88, {.storeText = acceptText}},
+    {87, 87, {.text = messageText, .storeText = acceptText}},
+    {88, 88, {.text = messageStepCodes, .storeText = acceptText}},
     {89, 89, {.integer = publishedCount}},
     {90, 90, {.text = runningTaskName}},
     {91, 91, {.integer = rootTaskCount}},

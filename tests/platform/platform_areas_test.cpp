@@ -8,7 +8,7 @@
 namespace tamsel {
 namespace {
 
-TEST(PlatformAreas, BothBackendsOfferTheSameAreasAndNoAudioGpuOrFontsYet) {
+TEST(PlatformAreas, BothBackendsOfferTheSameAreasAndNoAudioOrGpuYet) {
   struct Case {
     PlatformArea area;
     bool offered;
@@ -16,7 +16,7 @@ TEST(PlatformAreas, BothBackendsOfferTheSameAreasAndNoAudioGpuOrFontsYet) {
   const Case cases[] = {
       {PlatformArea::Clock, true}, {PlatformArea::Video, true}, {PlatformArea::Input, true},
       {PlatformArea::Dialogs, true}, {PlatformArea::Audio, false}, {PlatformArea::Gpu, false},
-      {PlatformArea::Fonts, false},
+      {PlatformArea::Fonts, true},
   };
   for (const PlatformBackend* backend : {&headlessBackend(), &sdlBackend()}) {
     Platform platform;

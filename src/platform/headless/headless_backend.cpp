@@ -1,6 +1,7 @@
 #include "platform/headless/headless_backend.h"
 
 #include "platform/headless/headless_state.h"
+#include "platform/fonts/freetype_fonts.h"
 
 namespace tamsel {
 namespace headless {
@@ -29,7 +30,7 @@ const PlatformBackend kBackend = {
     .dialogs = &kDialogs,
     .audio = nullptr,
     .gpu = nullptr,
-    .fonts = nullptr,
+    .fonts = &fonts::kFontArea,
 };
 
 }  // namespace headless

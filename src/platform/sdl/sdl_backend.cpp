@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include "platform/sdl/sdl_state.h"
+#include "platform/fonts/freetype_fonts.h"
 #include "platform/sdl/sdl_x11.h"
 
 namespace tamsel {
@@ -65,7 +66,7 @@ const PlatformBackend kBackend = {
     .dialogs = &kDialogs,
     .audio = nullptr,
     .gpu = nullptr,
-    .fonts = nullptr,
+    .fonts = &fonts::kFontArea,
 };
 
 }  // namespace sdl
