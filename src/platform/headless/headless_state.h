@@ -24,6 +24,14 @@ struct HeadlessWindow {
   void* hitTestContext = nullptr;
 };
 
+// The null audio sink: it takes what the mixer gives when the frame says so.
+struct HeadlessAudio {
+  AudioPull pull = nullptr;
+  void* context = nullptr;
+  uint32_t fraction = 0;  // thousandths of a frame carried to the next advance
+  std::vector<int16_t> scratch;
+};
+
 struct HeadlessData {
   uint32_t clock = kVirtualClockStart;
   HeadlessWindow windows[4];
@@ -38,6 +46,7 @@ struct HeadlessData {
   JoystickSample joysticks[kJoystickSlots];
   bool cursorShown = true;
   bool screenSaverAllowed = true;
+  HeadlessAudio audio;
 };
 
 inline HeadlessData& data(Platform& p) { return *static_cast<HeadlessData*>(p.backendData); }
@@ -75,5 +84,6 @@ extern const ClockArea kClock;
 extern const VideoArea kVideo;
 extern const InputArea kInput;
 extern const DialogArea kDialogs;
+extern const AudioArea kAudio;
 
 }  // namespace tamsel::headless

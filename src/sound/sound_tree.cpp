@@ -1,0 +1,110 @@
+// The sound tree: nodes with their records, the effective volume through the
+// groups, and deleting nodes from the main thread.
+#include <new>
+
+#include "app/runtime.h"
+#include "resource/error_report.h"
+#include "sound/sound_engine.h"
+#include "sound/sound_laws.h"
+#include "sound/sound_stream.h"
+
+namespace tamsel {
+namespace {
+
+void releaseRecord(void* context, TreeNode* node) {
+  Runtime& rt = *static_cast<Runtime*>(context);
+  if (!node->payload) return;
+  releaseStream(channelOf(node), &rt.sound.mixer);
+  delete node->payloadAs<SoundChannel>();
+  node->payload = nullptr;
+}
+
+template <typename Visit>
+void forEachChannel(TreeNode* node, Visit visit) {
+  if (!node) return;
+  if (!node->isGroup) {
+    if (node->payload) visit(node);
+    return;
+  }
+  for (TreeNode* child = node->firstChild; child; child = child->next) forEachChannel(child, visit);
+}
+
+}  // namespace
+
+int32_t effectiveVolume(TreeNode* node) {
+  const SoundChannel& own = channelOf(node);
+  int32_t volume = own.audible ? own.volume : 0;
+  for (TreeNode* up = node->parent; up && up->payload; up = up->parent) {
+    const SoundChannel& group = channelOf(up);
+    volume = volume * (group.audible ? group.volume : 0) >> 8;
+  }
+  return volume;
+}
+
+bool pausedByScript(TreeNode* node) {
+  for (TreeNode* n = node; n && n->payload; n = n->parent) {
+    if (channelOf(n).paused) return true;
+  }
+  return false;
+}
+
+bool audibleChain(TreeNode* node) {
+  for (TreeNode* n = node; n && n->payload; n = n->parent) {
+    if (!channelOf(n).audible) return false;
+  }
+  return true;
+}
+
+void applyVolume(Runtime& rt, TreeNode* node) {
+  forEachChannel(node, [&](TreeNode* channelNode) {
+    const SoundChannel& channel = channelOf(channelNode);
+    if (channel.voice) setVoiceAttenuation(rt.sound.mixer, channel.voice, volumeAttenuation(effectiveVolume(channelNode)));
+  });
+}
+
+void applyPanAndFrequency(Runtime& rt, SoundChannel& channel) {
+  if (!channel.voice) return;
+  setVoicePan(rt.sound.mixer, channel.voice, panValue(channel.pan));
+  setVoiceRate(rt.sound.mixer, channel.voice,
+               static_cast<uint32_t>(playbackRate(channel.frequency, static_cast<int32_t>(channel.waveFormat.sampleRate))));
+}
+
+TreeNode* createSoundNode(Runtime& rt, std::string_view path, int groupFlag) {
+  SoundChannel* record = new (std::nothrow) SoundChannel();
+  if (!record) {
+    reportOutOfMemory(rt);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> hold(rt.sound.globalLock);
+  // A new node goes after its siblings.
+  TreeNode* node = createNode(rt, rt.sound.root, path, groupFlag, 1);
+  if (!node) {
+    delete record;
+    return nullptr;
+  }
+  node->payload = record;
+  return node;
+}
+
+void deleteSoundNode(Runtime& rt, TreeNode* node) {
+  if (node->isGroup) {
+    while (TreeNode* child = node->firstChild) deleteSoundNode(rt, child);
+  }
+  if (node->payload && channelOf(node).format != SoundFormat::None) {
+    const int slot = postSoundRequest(rt, node, SoundOp::Unload, 0);
+    waitSoundRequest(rt, slot);
+    if (slot >= 0) waitChannelIdle(rt, node);
+  }
+  std::lock_guard<std::mutex> hold(rt.sound.globalLock);
+  unlinkNode(node);
+  releaseRecord(&rt, node);
+  freeNode(node);
+}
+
+void destroySoundTree(Runtime& rt) {
+  if (!rt.sound.root) return;
+  destroyTree(rt.sound.root, releaseRecord, &rt);
+  rt.sound.root = nullptr;
+}
+
+}  // namespace tamsel
