@@ -18,9 +18,9 @@ struct Runtime;
 
 // --- main thread ------------------------------------------------------------------
 
-// Posts a request under the global lock: the slot's index, or -1 after reporting
-// 110200 (not fatal) when the queue is full; the request is then dropped, not the
-// ones already waiting.
+// Posts a request under the global lock: the slot's index, or -1 when the queue
+// is full (the caller reports it); the request is then dropped, not the ones
+// already waiting.
 int postSoundRequest(Runtime& rt, TreeNode* node, SoundOp op, int32_t argument, std::string text = {},
                      std::vector<uint8_t> image = {});
 // Waits without the lock until the request in `slot` is done (nothing for -1).
@@ -34,8 +34,9 @@ inline SoundChannel& channelOf(const TreeNode* node) { return *node->payloadAs<S
 // Creates the node at the normalised path with a fresh record; null after a
 // reported failure (a missing group on the way, memory).
 TreeNode* createSoundNode(Runtime& rt, std::string_view path, int groupFlag);
-// Unloads and deletes `node`, a group after its children (deepest first).
-void deleteSoundNode(Runtime& rt, TreeNode* node);
+// Unlinks and frees a node whose channel is idle, with its record; its children
+// must be gone.
+void freeSoundNode(Runtime& rt, TreeNode* node);
 // Frees the whole tree and every channel's buffers (the sound thread has ended).
 void destroySoundTree(Runtime& rt);
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "app/runtime.h"
-#include "resource/error_report.h"
 #include "sound/audio_out.h"
 #include "sound/sound_engine.h"
 
@@ -50,16 +49,6 @@ bool buildTree(Runtime& rt) {
   return createSoundNode(rt, "S0", kMatchGroup) != nullptr;
 }
 
-void showSoundError(Runtime& rt) {
-  SoundState& sound = rt.sound;
-  const int code = sound.errorCode.load();
-  if (code == 0 || sound.errorShown) return;
-  sound.errorShown = true;
-  showPlainMessage(rt, "DEBUG Message", soundErrorText(code));
-  rt.app.fatalErrorSeen = true;
-  rt.app.stop = true;
-}
-
 }  // namespace
 
 void registerSoundTables(Runtime& rt) { fillSoundOpTable(rt.sound); }
@@ -102,7 +91,8 @@ void advanceSoundFrame(Runtime& rt) {
   const bool inactive = !main.active;
   sound.pauseRequested = rt.script.executor.paused || (inactive && !rt.settings.keepRunningWhileInactive);
   if (sound.output != SoundOutput::FrameClocked) return;
-  rt.platform.backend->audio->advanceOutput(rt.platform, rt.app.pacing.lastPeriod);
+  // The pass first: a fade that began this frame has its volume before the sink
+  // takes the frame's samples.
   int code;
   {
     std::lock_guard<std::mutex> hold(sound.globalLock);
@@ -111,7 +101,9 @@ void advanceSoundFrame(Runtime& rt) {
   if (code < 0) {
     sound.errorCode = -code;
     rt.app.stop = true;
+    return;
   }
+  rt.platform.backend->audio->advanceOutput(rt.platform, rt.app.pacing.lastPeriod);
 }
 
 void stopSound(Runtime& rt) {
@@ -125,7 +117,18 @@ void stopSound(Runtime& rt) {
   sound.output = SoundOutput::None;
   closeAudioOut(sound);
   destroySoundTree(rt);
-  showSoundError(rt);
+  if (sound.errorCode.load() != 0) {
+    rt.app.fatalErrorSeen = true;
+    rt.app.stop = true;
+  }
+}
+
+std::string takeSoundErrorText(Runtime& rt) {
+  SoundState& sound = rt.sound;
+  const int code = sound.errorCode.load();
+  if (code == 0 || sound.errorShown) return {};
+  sound.errorShown = true;
+  return soundErrorText(code);
 }
 
 }  // namespace tamsel

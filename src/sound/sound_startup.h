@@ -1,6 +1,8 @@
 #pragma once
 // The sound engine's part of start-up, the frame and shut-down.
 
+#include <string>
+
 namespace tamsel {
 
 struct Runtime;
@@ -19,8 +21,12 @@ void startSoundThread(Runtime& rt);
 void advanceSoundFrame(Runtime& rt);
 
 // Waits until the sound thread has finished, then releases the output, the tree and
-// the --audio-out file, and shows a sound error that ended the program. Safe to
-// call more than once.
+// the --audio-out file. A sound error marks the run as ended by a fatal error.
+// Safe to call more than once.
 void stopSound(Runtime& rt);
+
+// The text (UTF-8) of the error box for the sound error that ended the program,
+// once; "" when there is none or it was taken.
+std::string takeSoundErrorText(Runtime& rt);
 
 }  // namespace tamsel

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "app/runtime.h"
-#include "resource/error_report.h"
 #include "sound/sound_engine.h"
 #include "sound/sound_laws.h"
 #include "sound/sound_stream.h"
@@ -11,7 +10,6 @@
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kQueueFullCode = 110200;
 constexpr int kBusySleepMs = 3;
 constexpr int kIdleSleepMs = 20;
 constexpr int kWaitPollMs = 1;
@@ -217,7 +215,6 @@ int postSoundRequest(Runtime& rt, TreeNode* node, SoundOp op, int32_t argument, 
       sound.writeIndex = next;
     }
   }
-  if (slot < 0) report(rt, kQueueFullCode, false);
   return slot;
 }
 

@@ -1,9 +1,8 @@
-// The sound tree: nodes with their records, the effective volume through the
-// groups, and deleting nodes from the main thread.
+// The sound tree: nodes with their records and the effective volume through the
+// groups.
 #include <new>
 
 #include "app/runtime.h"
-#include "resource/error_report.h"
 #include "sound/sound_engine.h"
 #include "sound/sound_laws.h"
 #include "sound/sound_stream.h"
@@ -70,11 +69,8 @@ void applyPanAndFrequency(Runtime& rt, SoundChannel& channel) {
 }
 
 TreeNode* createSoundNode(Runtime& rt, std::string_view path, int groupFlag) {
-  SoundChannel* record = new (std::nothrow) SoundChannel();
-  if (!record) {
-    reportOutOfMemory(rt);
-    return nullptr;
-  }
+  // Out of memory here ends the program like any allocation failure would.
+  SoundChannel* record = new SoundChannel();
   std::lock_guard<std::mutex> hold(rt.sound.globalLock);
   // A new node goes after its siblings.
   TreeNode* node = createNode(rt, rt.sound.root, path, groupFlag, 1);
@@ -86,15 +82,7 @@ TreeNode* createSoundNode(Runtime& rt, std::string_view path, int groupFlag) {
   return node;
 }
 
-void deleteSoundNode(Runtime& rt, TreeNode* node) {
-  if (node->isGroup) {
-    while (TreeNode* child = node->firstChild) deleteSoundNode(rt, child);
-  }
-  if (node->payload && channelOf(node).format != SoundFormat::None) {
-    const int slot = postSoundRequest(rt, node, SoundOp::Unload, 0);
-    waitSoundRequest(rt, slot);
-    if (slot >= 0) waitChannelIdle(rt, node);
-  }
+void freeSoundNode(Runtime& rt, TreeNode* node) {
   std::lock_guard<std::mutex> hold(rt.sound.globalLock);
   unlinkNode(node);
   releaseRecord(&rt, node);
