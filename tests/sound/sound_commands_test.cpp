@@ -108,6 +108,32 @@ WAIT frames=1000
   EXPECT_GT(game.integer(1000, 3), game.integer(1000, 2) + 400);
 }
 
+// Without background play an inactive main window pauses every channel, and its
+// return resumes each from where it was.
+TEST(SoundSet, DeactivationPausesEverythingUnlessBackgroundPlayIsOn) {
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "background play" : "no background play");
+    AssembledGame game("*SYSTEM_START\nSOUNDSET path=\"t\" file=\"ramp.wav\" play=1\nWAIT frames=1000\n");
+    game.folder().write("ramp.wav", rampWav(5000));
+    ASSERT_TRUE(game.run(20));
+    Runtime& rt = game.runtime();
+    rt.settings.keepRunningWhileInactive = background;
+    SoundChannel* c = channelAt(game, "t");
+    ASSERT_NE(nullptr, c);
+    rt.display.windows[0].active = 0;
+    ASSERT_TRUE(game.frames(2));
+    const int64_t paused = c->playedBytes;
+    ASSERT_TRUE(game.frames(30));
+    EXPECT_EQ(background ? 0u : 1u, c->pauseTime != 0 ? 1u : 0u);
+    if (!background) EXPECT_EQ(paused, c->playedBytes);
+    rt.display.windows[0].active = 1;
+    ASSERT_TRUE(game.frames(30));
+    EXPECT_EQ(0u, c->pauseTime);
+    EXPECT_GT(c->playedBytes, paused + 176400 / 3);
+    EXPECT_EQ(kChannelPlaying, c->state);
+  }
+}
+
 TEST(SoundSet, FileLookUpOrderNamesAndArgumentsThatDoNotAct) {
   AssembledGame game(R"(
 config sounds wav ogg

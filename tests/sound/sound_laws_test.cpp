@@ -69,3 +69,28 @@ TEST(Mixer, LinearInterpolationBetweenFrames) {
 
 }  // namespace
 }  // namespace tamsel
+
+namespace tamsel {
+namespace {
+
+// A movie's sound comes in as one more stream, added to the voices.
+TEST(Mixer, ExternalStreamsAreAddedToTheVoices) {
+  Mixer mixer;
+  const VoiceId voice = createVoice(mixer, {1, 16, 2, 44100}, 200);
+  const std::vector<int16_t> level(100, 1000);
+  writeVoice(mixer, voice, 0, reinterpret_cast<const uint8_t*>(level.data()), 200);
+  playVoice(mixer, voice);
+  const ExternalStream movie{nullptr, [](void*, int16_t* stereo, int frames) {
+                               for (int i = 0; i < 2 * frames; ++i) stereo[i] = 32000;
+                             }};
+  const StreamId id = addExternalStream(mixer, movie);
+  int16_t out[8];
+  mixInto(mixer, out, 4);
+  EXPECT_EQ(32767, out[0]) << "the sum saturates";
+  removeExternalStream(mixer, id);
+  mixInto(mixer, out, 4);
+  EXPECT_EQ(1000, out[0]);
+}
+
+}  // namespace
+}  // namespace tamsel
