@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tamsel::WavInfo info;
   if (tamsel::parseWav(data, size, info) != 0) return 0;
   if (info.dataOffset + info.dataBytes > size) __builtin_trap();
-  if (static_cast<int64_t>(info.sampleRate) * info.blockAlign > kLargestRateTried * 8) return 0;
+  if (static_cast<int64_t>(info.format.sampleRate) * info.format.blockAlign > kLargestRateTried * 8) return 0;
   tamsel::SoundChannel channel;
   channel.fileData.assign(data, data + size);
   channel.format = tamsel::SoundFormat::Wav;

@@ -73,23 +73,9 @@ int post(Runtime& rt, TreeNode* node, SoundOp op, int64_t argument) {
 // Finds the sound file: 1 with `found` naming it, 0 when there is none, -1 after a
 // reported failure.
 int findSoundFile(Runtime& rt, const std::string& name, FileImage& file, std::string& found) {
-  auto tryName = [&](const std::string& candidate) {
-    const int result = lookUpFile(rt, file, candidate);
-    if (result == -2) {
-      report(rt, kPackOpenFailedCode, true, candidate);
-      return -1;
-    }
-    if (result > 0) found = candidate;
-    return result > 0 ? 1 : 0;
-  };
-  if (endsWithIgnoreAsciiCase(name, ".wav") || endsWithIgnoreAsciiCase(name, ".ogg")) return tryName(name);
-  for (uint8_t code : rt.settings.soundExtensionOrder) {
-    const char* extension = soundExtensionOfCode(code);
-    if (!extension) continue;
-    const int result = tryName(name + extension);
-    if (result != 0) return result;
-  }
-  return 0;
+  const auto& order = rt.settings.soundExtensionOrder;
+  return findFileTryingExtensions(rt, name, {".wav", ".ogg"},
+                                  {soundExtensionOfCode(order[0]), soundExtensionOfCode(order[1])}, file, found);
 }
 
 // Step 5 of SOUNDSET: 1 loaded, 0 no such file (the command ends quietly), -1

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sound/mixer.h"
+#include "sound/wav_format.h"
 
 typedef struct OggVorbis_File OggVorbis_File;
 
@@ -39,15 +40,6 @@ struct OggDecoder {
   bool open = false;
   const std::vector<uint8_t>* image = nullptr;
   int64_t readCursor = 0;
-};
-
-struct WaveFormat {
-  uint16_t formatTag = 1;
-  uint16_t channels = 0;
-  uint32_t sampleRate = 0;
-  uint32_t averageBytesPerSecond = 0;
-  uint16_t blockAlign = 0;
-  uint16_t bitsPerSample = 0;
 };
 
 struct SoundChannel {

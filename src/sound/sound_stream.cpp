@@ -103,15 +103,9 @@ int probeWav(SoundChannel& channel, bool keepEndPosition) {
   WavInfo info;
   const int code = parseWav(channel.fileData.data(), channel.fileData.size(), info);
   if (code != 0) return -code;
-  WaveFormat& f = channel.waveFormat;
-  f.formatTag = info.formatTag;
-  f.channels = info.channels;
-  f.sampleRate = info.sampleRate;
-  f.averageBytesPerSecond = info.averageBytesPerSecond;
-  f.blockAlign = info.blockAlign;
-  f.bitsPerSample = info.bitsPerSample;
+  channel.waveFormat = info.format;
   channel.length = static_cast<int64_t>(info.dataBytes) * 1000 /
-                   (static_cast<int64_t>(info.blockAlign) * static_cast<int64_t>(info.sampleRate));
+                   (static_cast<int64_t>(info.format.blockAlign) * static_cast<int64_t>(info.format.sampleRate));
   if (!keepEndPosition) channel.endPosition = static_cast<int32_t>(std::min<int64_t>(channel.length, INT32_MAX));
   channel.wavDataOffset = info.dataOffset;
   channel.wavDataBytes = static_cast<int64_t>(info.dataBytes);

@@ -19,6 +19,7 @@ uint32_t u32(const uint8_t* p) {
 
 int parseWav(const uint8_t* image, size_t size, WavInfo& info) {
   info = WavInfo{};
+  info.format.formatTag = 0;
   if (!image || size < kChunkHeader) return kWavNotRiff;
   if (std::memcmp(image, "RIFF", 4) != 0) return kWavNotRiff;
   if (size < 12 || std::memcmp(image + 8, "WAVE", 4) != 0) return kWavNotWave;
@@ -46,14 +47,14 @@ int parseWav(const uint8_t* image, size_t size, WavInfo& info) {
   if (!format) return kWavNoFormat;
   if (!dataFound) return kWavNoData;
   if (formatBytes < kShortestFormat) return kWavInvalid;
-  info.formatTag = u16(format);
-  info.channels = u16(format + 2);
-  info.sampleRate = u32(format + 4);
-  info.averageBytesPerSecond = u32(format + 8);
-  info.blockAlign = u16(format + 12);
-  info.bitsPerSample = formatBytes >= kFormatWithBits ? u16(format + 14) : 0;
-  if (info.formatTag != 1) return kWavNotPcm;
-  if (info.channels == 0 || info.sampleRate == 0 || info.blockAlign == 0) return kWavInvalid;
+  info.format.formatTag = u16(format);
+  info.format.channels = u16(format + 2);
+  info.format.sampleRate = u32(format + 4);
+  info.format.averageBytesPerSecond = u32(format + 8);
+  info.format.blockAlign = u16(format + 12);
+  info.format.bitsPerSample = formatBytes >= kFormatWithBits ? u16(format + 14) : 0;
+  if (info.format.formatTag != 1) return kWavNotPcm;
+  if (info.format.channels == 0 || info.format.sampleRate == 0 || info.format.blockAlign == 0) return kWavInvalid;
   return 0;
 }
 

@@ -23,13 +23,18 @@ constexpr int kWavNoData = 10080;
 constexpr int kWavInvalid = 10090;  // "fmt " too short, or zero channels, rate or block alignment
 constexpr int kWavNotPcm = 10200;
 
-struct WavInfo {
-  uint16_t formatTag = 0;
+// The "fmt " fields a sound's PCM format is described by.
+struct WaveFormat {
+  uint16_t formatTag = 1;
   uint16_t channels = 0;
   uint32_t sampleRate = 0;
   uint32_t averageBytesPerSecond = 0;
   uint16_t blockAlign = 0;
   uint16_t bitsPerSample = 0;
+};
+
+struct WavInfo {
+  WaveFormat format;
   size_t dataOffset = 0;  // of the first sample byte in the image
   size_t dataBytes = 0;   // a data chunk running past the end of the image is cut there
 };

@@ -36,9 +36,9 @@ TEST(AudioOut, TwoHeadlessRunsWriteTheSameWav) {
   WavInfo info;
   const auto* bytes = reinterpret_cast<const uint8_t*>(files[0].data());
   ASSERT_EQ(0, parseWav(bytes, files[0].size(), info));
-  EXPECT_EQ(2, info.channels);
-  EXPECT_EQ(16, info.bitsPerSample);
-  EXPECT_EQ(44100u, info.sampleRate);
+  EXPECT_EQ(2, info.format.channels);
+  EXPECT_EQ(16, info.format.bitsPerSample);
+  EXPECT_EQ(44100u, info.format.sampleRate);
   // 90 frames of the virtual clock at 60 frames per second: 1.5 s.
   EXPECT_EQ(1500u * 441 / 10 * 4, info.dataBytes);
   size_t nonZero = 0;

@@ -50,10 +50,10 @@ TEST(WavFormat, ReadsTheFormatAndFindsTheDataPastOddChunks) {
       riff({chunk("LIST", 3, 0x55), format(19), chunk("fact", 4), chunk("data", 6, 0x11), chunk("data", 8, 0x22)});
   WavInfo info;
   ASSERT_EQ(0, parseWav(image.data(), image.size(), info));
-  EXPECT_EQ(2, info.channels);
-  EXPECT_EQ(44100u, info.sampleRate);
-  EXPECT_EQ(4, info.blockAlign);
-  EXPECT_EQ(16, info.bitsPerSample);
+  EXPECT_EQ(2, info.format.channels);
+  EXPECT_EQ(44100u, info.format.sampleRate);
+  EXPECT_EQ(4, info.format.blockAlign);
+  EXPECT_EQ(16, info.format.bitsPerSample);
   EXPECT_EQ(6u, info.dataBytes);
   EXPECT_EQ(0x11, image[info.dataOffset]) << "the first data chunk wins";
   EXPECT_EQ(12u + 12 + 28 + 12 + 8, info.dataOffset) << "odd chunks are followed by a pad byte";
