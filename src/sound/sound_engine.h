@@ -31,6 +31,18 @@ void waitChannelIdle(Runtime& rt, TreeNode* node);
 // The record of a sound node (groups have one too).
 inline SoundChannel& channelOf(const TreeNode* node) { return *node->payloadAs<SoundChannel>(); }
 
+// Calls visit(node, channel) for `node` when it is a channel, else for every
+// channel below it, in child order.
+template <typename Visit>
+void forEachChannel(TreeNode* node, Visit visit) {
+  if (!node) return;
+  if (!node->isGroup) {
+    if (node->payload) visit(node, channelOf(node));
+    return;
+  }
+  for (TreeNode* child = node->firstChild; child; child = child->next) forEachChannel(child, visit);
+}
+
 // Creates the node at the normalised path with a fresh record; null after a
 // reported failure (a missing group on the way, memory).
 TreeNode* createSoundNode(Runtime& rt, std::string_view path, int groupFlag);

@@ -41,13 +41,13 @@ int startAtStartPosition(Runtime& rt, SoundChannel& c) {
   return 0;
 }
 
-int opLoad(Runtime& rt, TreeNode*, SoundChannel& c, const SoundRequest& request) {
+int opLoad(Runtime& rt, TreeNode*, SoundChannel& c, SoundRequest& request) {
   if (loaded(c)) {
     stopChannel(rt, c);
     return kNotYet;
   }
   c.fileName = request.text;
-  c.fileData = request.image;
+  c.fileData = std::move(request.image);
   c.loopsLeft = 0;
   c.nextHalf = kSecondHalfNext;
   c.pan = 256;
@@ -61,7 +61,7 @@ int opLoad(Runtime& rt, TreeNode*, SoundChannel& c, const SoundRequest& request)
   return kDone;
 }
 
-int opPlay(Runtime& rt, TreeNode* node, SoundChannel& c, const SoundRequest& request) {
+int opPlay(Runtime& rt, TreeNode* node, SoundChannel& c, SoundRequest& request) {
   const int32_t time = request.argument;
   c.fadeTime = time;
   switch (c.state) {
@@ -95,7 +95,7 @@ int opPlay(Runtime& rt, TreeNode* node, SoundChannel& c, const SoundRequest& req
   }
 }
 
-int opPause(Runtime& rt, TreeNode* node, SoundChannel& c, const SoundRequest& request) {
+int opPause(Runtime& rt, TreeNode* node, SoundChannel& c, SoundRequest& request) {
   c.paused = static_cast<uint8_t>(request.argument);
   if (request.argument) {
     pauseSubtree(rt, node);
@@ -105,7 +105,7 @@ int opPause(Runtime& rt, TreeNode* node, SoundChannel& c, const SoundRequest& re
   return resumed < 0 ? resumed : kDone;
 }
 
-int opFadeOutStop(Runtime& rt, TreeNode*, SoundChannel& c, const SoundRequest& request) {
+int opFadeOutStop(Runtime& rt, TreeNode*, SoundChannel& c, SoundRequest& request) {
   const int32_t time = request.argument;
   if (c.state < kChannelFadingIn) return kDone;
   c.fadeTime = time;
@@ -123,55 +123,55 @@ int opFadeOutStop(Runtime& rt, TreeNode*, SoundChannel& c, const SoundRequest& r
   return kDone;
 }
 
-int opSetVolume(Runtime& rt, TreeNode* node, SoundChannel& c, const SoundRequest& request) {
+int opSetVolume(Runtime& rt, TreeNode* node, SoundChannel& c, SoundRequest& request) {
   c.volume = c.previousFadeTo = c.fadeTo = request.argument;
   applyVolume(rt, node);
   return kDone;
 }
 
-int opSetFadeTarget(Runtime&, TreeNode*, SoundChannel& c, const SoundRequest& request) {
+int opSetFadeTarget(Runtime&, TreeNode*, SoundChannel& c, SoundRequest& request) {
   c.previousFadeTo = c.fadeTo;
   c.fadeTo = request.argument;
   return kDone;
 }
 
-int opSetLoops(Runtime&, TreeNode*, SoundChannel& c, const SoundRequest& request) {
+int opSetLoops(Runtime&, TreeNode*, SoundChannel& c, SoundRequest& request) {
   if (loaded(c)) c.loopsLeft = request.argument;
   return kDone;
 }
 
-int opSetEndPosition(Runtime&, TreeNode*, SoundChannel& c, const SoundRequest& request) {
+int opSetEndPosition(Runtime&, TreeNode*, SoundChannel& c, SoundRequest& request) {
   if (loaded(c)) c.endPosition = request.argument >= c.length ? static_cast<int32_t>(c.length) : request.argument;
   return kDone;
 }
 
-int opSetStartPosition(Runtime&, TreeNode*, SoundChannel& c, const SoundRequest& request) {
+int opSetStartPosition(Runtime&, TreeNode*, SoundChannel& c, SoundRequest& request) {
   if (loaded(c)) c.startPosition = request.argument < c.length ? request.argument : 0;
   return kDone;
 }
 
-int opSetLoopStart(Runtime&, TreeNode*, SoundChannel& c, const SoundRequest& request) {
+int opSetLoopStart(Runtime&, TreeNode*, SoundChannel& c, SoundRequest& request) {
   if (loaded(c)) c.loopStart = request.argument < c.length ? request.argument : 0;
   return kDone;
 }
 
-int opSetPan(Runtime& rt, TreeNode*, SoundChannel& c, const SoundRequest& request) {
+int opSetPan(Runtime& rt, TreeNode*, SoundChannel& c, SoundRequest& request) {
   if (!loaded(c)) return kDone;
   c.pan = request.argument;
   applyPanAndFrequency(rt, c);
   return kDone;
 }
 
-int opSetFrequency(Runtime& rt, TreeNode*, SoundChannel& c, const SoundRequest& request) {
+int opSetFrequency(Runtime& rt, TreeNode*, SoundChannel& c, SoundRequest& request) {
   if (!loaded(c)) return kDone;
   c.frequency = request.argument;
   applyPanAndFrequency(rt, c);
   return kDone;
 }
 
-int opNop(Runtime&, TreeNode*, SoundChannel&, const SoundRequest&) { return kDone; }
+int opNop(Runtime&, TreeNode*, SoundChannel&, SoundRequest&) { return kDone; }
 
-int opUnload(Runtime& rt, TreeNode*, SoundChannel& c, const SoundRequest&) {
+int opUnload(Runtime& rt, TreeNode*, SoundChannel& c, SoundRequest&) {
   if (!loaded(c)) return kDone;
   c.fileName.clear();
   stopChannel(rt, c);
@@ -221,8 +221,7 @@ void stopChannel(Runtime& rt, SoundChannel& c) {
 }
 
 void pauseSubtree(Runtime& rt, TreeNode* node) {
-  auto pauseOne = [&](TreeNode* n) {
-    SoundChannel& c = channelOf(n);
+  forEachChannel(node, [&](TreeNode*, SoundChannel& c) {
     if (c.state <= kChannelLoaded || c.pauseTime != 0) return;
     if (rt.app.stop) {
       stopChannel(rt, c);
@@ -237,12 +236,7 @@ void pauseSubtree(Runtime& rt, TreeNode* node) {
     if (c.voice) stopVoice(rt.sound.mixer, c.voice);
     releaseStream(c, &rt.sound.mixer);
     c.pauseTime = std::max<uint32_t>(now(rt), 1);
-  };
-  if (!node->isGroup) {
-    if (node->payload) pauseOne(node);
-    return;
-  }
-  for (TreeNode* child = node->firstChild; child; child = child->next) pauseSubtree(rt, child);
+  });
 }
 
 int resumeSubtree(Runtime& rt, TreeNode* node) {

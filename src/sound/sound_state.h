@@ -55,7 +55,7 @@ struct Runtime;
 struct SoundChannel;
 // A SoundOp handler: 1 done, 0 not yet (the request stays at the head), negative
 // an error code that ends the sound thread.
-using SoundOpHandler = int (*)(Runtime& rt, TreeNode* node, SoundChannel& channel, const SoundRequest& request);
+using SoundOpHandler = int (*)(Runtime& rt, TreeNode* node, SoundChannel& channel, SoundRequest& request);
 
 // How the output is driven.
 enum class SoundOutput : uint8_t {

@@ -17,16 +17,6 @@ constexpr int kWaitPollMs = 1;
 // on a busy channel take two); a request that never completes must not hang.
 constexpr int kMostPassesForAWait = 64;
 
-template <typename Visit>
-void forEachChannel(TreeNode* node, Visit visit) {
-  if (!node) return;
-  if (!node->isGroup) {
-    if (node->payload) visit(node, channelOf(node));
-    return;
-  }
-  for (TreeNode* child = node->firstChild; child; child = child->next) forEachChannel(child, visit);
-}
-
 bool playingState(const SoundChannel& c) { return c.state >= kChannelFadingIn && c.state <= kChannelFadingOut; }
 
 int applyActivationPause(Runtime& rt) {

@@ -18,16 +18,6 @@ void releaseRecord(void* context, TreeNode* node) {
   node->payload = nullptr;
 }
 
-template <typename Visit>
-void forEachChannel(TreeNode* node, Visit visit) {
-  if (!node) return;
-  if (!node->isGroup) {
-    if (node->payload) visit(node);
-    return;
-  }
-  for (TreeNode* child = node->firstChild; child; child = child->next) forEachChannel(child, visit);
-}
-
 }  // namespace
 
 int32_t effectiveVolume(TreeNode* node) {
@@ -55,8 +45,7 @@ bool audibleChain(TreeNode* node) {
 }
 
 void applyVolume(Runtime& rt, TreeNode* node) {
-  forEachChannel(node, [&](TreeNode* channelNode) {
-    const SoundChannel& channel = channelOf(channelNode);
+  forEachChannel(node, [&](TreeNode* channelNode, const SoundChannel& channel) {
     if (channel.voice) setVoiceAttenuation(rt.sound.mixer, channel.voice, volumeAttenuation(effectiveVolume(channelNode)));
   });
 }

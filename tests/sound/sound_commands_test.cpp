@@ -175,6 +175,23 @@ WAIT frames=100
   EXPECT_EQ(0, game.integer(1000, 7)) << "position of a channel without a format";
 }
 
+TEST(SoundSet, WithSoundDisabledTheCommandsDoNothing) {
+  AssembledGame game(R"(
+config sound 0
+global int n[2] @1000 = 9
+*SYSTEM_START
+SOUNDSET path="t" file="ramp.wav" play=1
+SOUNDGET path="t" loaded result=n[0]
+SOUNDDEL path="t"
+WAIT frames=100
+)");
+  game.folder().write("ramp.wav", rampWav(200));
+  ASSERT_TRUE(game.run(2));
+  EXPECT_TRUE(game.codes().empty());
+  EXPECT_EQ(nullptr, game.runtime().sound.root);
+  EXPECT_EQ(0, game.integer(1000, 0));
+}
+
 TEST(SoundSet, AFileForAGroupPathIsRefused) {
   AssembledGame game("*SYSTEM_START\nSOUNDSET path=\"g/\" file=\"ramp.wav\"\nWAIT frames=100\n");
   game.folder().write("ramp.wav", rampWav(200));
