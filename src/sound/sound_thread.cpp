@@ -153,7 +153,8 @@ bool runPassForWait(Runtime& rt) {
 
 int runSoundPass(Runtime& rt) {
   SoundState& sound = rt.sound;
-  if (!sound.root) return 0;
+  // After an error the engine has ended, as the sound thread does: nothing runs again.
+  if (!sound.root || sound.errorCode.load() != 0) return 0;
   const uint32_t now = platformNow(rt.platform);
   const uint32_t sinceLastPass = now - sound.lastPassClock;
   sound.lastPassClock = now;
@@ -215,7 +216,7 @@ void waitSoundRequest(Runtime& rt, int slot) {
     if (threadDriven(sound)) {
       if (!sound.threadRunning.load() || rt.app.stop) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(kWaitPollMs));
-    } else if (pass >= kMostPassesForAWait || !runPassForWait(rt)) {
+    } else if (pass >= kMostPassesForAWait || rt.app.stop || !runPassForWait(rt)) {
       return;
     }
   }
@@ -231,7 +232,7 @@ void waitChannelIdle(Runtime& rt, TreeNode* node) {
     if (threadDriven(sound)) {
       if (!sound.threadRunning.load() || rt.app.stop) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(kWaitPollMs));
-    } else if (pass >= kMostPassesForAWait || !runPassForWait(rt)) {
+    } else if (pass >= kMostPassesForAWait || rt.app.stop || !runPassForWait(rt)) {
       return;
     }
   }

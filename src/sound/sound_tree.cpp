@@ -72,7 +72,13 @@ TreeNode* createSoundNode(Runtime& rt, std::string_view path, int groupFlag) {
 }
 
 void freeSoundNode(Runtime& rt, TreeNode* node) {
-  std::lock_guard<std::mutex> hold(rt.sound.globalLock);
+  SoundState& sound = rt.sound;
+  std::lock_guard<std::mutex> hold(sound.globalLock);
+  // Requests still queued for the node (a wait cut short by the program's end)
+  // find it missing and are skipped.
+  for (int i = sound.readIndex; i != sound.writeIndex; i = (i + 1) % kSoundQueueSlots) {
+    if (sound.queue[i].node == node) sound.queue[i].node = nullptr;
+  }
   unlinkNode(node);
   releaseRecord(&rt, node);
   freeNode(node);
