@@ -32,13 +32,15 @@ const char* usageText() {
          "  --snapshot FILE.png      write the game screen to FILE.png when the program ends\n"
          "  --snapshot-at N:FILE.png write the game screen after frame N (repeatable)\n"
          "  --input FILE             scripted input for a headless run, one event per line\n"
+         "  --audio-out FILE.wav     write the mixed sound of a headless run as a 16-bit stereo WAV\n"
          "  --info                   show the licence notice of the libraries used\n"
          "  --help                   show this text\n"
          "  --version                show the version\n"
          "\n"
          "exit status: the game's END code; 0 after --frames or a normal quit;\n"
          "70 after a fatal error or a failed start; 64 for a bad command line; 66 when GAME_DIR holds no game;\n"
-         "69 when no display is available (use --headless); 73 when a snapshot could not be written.\n"
+         "69 when no display is available (use --headless); 73 when a snapshot or the --audio-out file\n"
+         "could not be written.\n"
          "\n"
          "keys: F12 or Alt+S screenshot (into the pictures folder, tamsel/); F11 or Alt+Enter full screen;\n"
          "Alt+1..4 window at 1x..4x the game size; Ctrl+Q asks, then quits.\n";
@@ -97,6 +99,12 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
       out.settings.snapshotsAt.push_back(request);
     } else if (arg == "--input") {
       if (!needValue(out.settings.inputScriptPath)) return false;
+    } else if (arg == "--audio-out") {
+      if (!needValue(out.settings.audioOutPath)) return false;
+      if (out.settings.audioOutPath.empty()) {
+        error = "--audio-out needs a file name";
+        return false;
+      }
     } else if (arg.size() > 1 && arg[0] == '-') {
       error = "unknown option '" + arg + "'";
       return false;

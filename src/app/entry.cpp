@@ -52,7 +52,7 @@ void buildPaths(Runtime& rt) {
 int exitStatusOf(const Runtime& rt) {
   if (rt.app.fatalErrorSeen || rt.app.startFailed) return kExitFatalError;
   if (rt.app.noGame) return kExitNoGame;
-  if (rt.app.snapshotFailed) return kExitCannotCreate;
+  if (rt.app.snapshotFailed || rt.sound.audioOutFailed) return kExitCannotCreate;
   if (rt.app.frameLimitReached) return kExitOk;
   return rt.app.exitCode & 0xFF;
 }
@@ -126,6 +126,7 @@ int runProgram(int argc, const char* const* argv) {
   rt->settings.snapshotPath = commandLine.settings.snapshotPath;
   rt->settings.snapshotsAt = commandLine.settings.snapshotsAt;
   rt->settings.inputScriptPath = commandLine.settings.inputScriptPath;
+  rt->settings.audioOutPath = commandLine.settings.audioOutPath;
   rt->settings.gameArguments = commandLine.settings.gameArguments;
   rt->settings.showInfo = commandLine.settings.showInfo;
   rt->app.scriptedInput = std::move(scriptedInput);
@@ -144,6 +145,7 @@ int runProgram(int argc, const char* const* argv) {
     if (!path.empty() && path[0] != '/' && !startFolder.empty()) path = startFolder + "/" + path;
   };
   fromStartFolder(rt->settings.snapshotPath);
+  fromStartFolder(rt->settings.audioOutPath);
   for (SnapshotRequest& request : rt->settings.snapshotsAt) fromStartFolder(request.path);
   changeDirectory(rt->app.gameFolder);
 

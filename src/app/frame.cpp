@@ -10,6 +10,7 @@
 #include "graphics/graphics_startup.h"
 #include "media/media_startup.h"
 #include "script/script_startup.h"
+#include "sound/sound_startup.h"
 
 namespace tamsel {
 namespace {
@@ -120,6 +121,7 @@ int runFrame(Runtime& rt) {
   }
 
   app.skipDrawing = paceFrame(rt);
+  advanceSoundFrame(rt);
   updateMenuStrip(rt);
 
   if (draw) {

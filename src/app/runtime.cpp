@@ -2,10 +2,12 @@
 
 #include "platform/files.h"
 #include "script/script_location.h"
+#include "sound/sound_startup.h"
 
 namespace tamsel {
 
 Runtime::~Runtime() {
+  stopSound(*this);
   if (platform.backend && platform.backendData) platform.backend->stop(platform);
 }
 

@@ -33,6 +33,7 @@ struct Settings {
   std::vector<SnapshotRequest> snapshotsAt;  // --snapshot-at N:FILE.png
   bool showInfo = false;                 // --info: the licence notice only
   std::string inputScriptPath;           // --input FILE: scripted input (headless)
+  std::string audioOutPath;              // --audio-out FILE.wav: the mixed sound as a 16-bit stereo WAV
   std::vector<std::string> gameArguments;    // after "--": the script's arguments 1..8
 
   // --- compiled configuration (tmbin\tmcfg.tbn) ----------------------------------

@@ -9,6 +9,7 @@
 #include "commands/layer_draw_command.h"
 #include "commands/message_commands.h"
 #include "commands/save_commands.h"
+#include "commands/sound_commands.h"
 #include "commands/task_commands.h"
 #include "commands/variable_commands.h"
 #include "script/executor.h"
@@ -98,9 +99,9 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandSave, "SAVE", commandSave},
     {kCommandMemSaveClear, "MEMSAVECLEAR", commandMemSaveClear},
     {kCommandArgCheck71, "ARGCHECK71", ARGCHECK},
-    {kCommandSoundSet, "SOUNDSET", NOT_BUILT},
-    {kCommandSoundDel, "SOUNDDEL", NOT_BUILT},
-    {kCommandSoundGet, "SOUNDGET", NOT_BUILT},
+    {kCommandSoundSet, "SOUNDSET", commandSoundSet},
+    {kCommandSoundDel, "SOUNDDEL", commandSoundDel},
+    {kCommandSoundGet, "SOUNDGET", commandSoundGet},
     {kCommandStrDef, "STRDEF", commandStrDef},
     {kCommandTimerSet, "TIMERSET", NOT_BUILT},
     {kCommandTaskSet, "TASKSET", commandTaskSet},

@@ -23,33 +23,14 @@ const char* extensionOfCode(uint8_t code) {
   }
 }
 
-bool hasImageExtension(std::string_view name) {
-  for (uint8_t code = 1; code <= 4; ++code) {
-    if (endsWithIgnoreAsciiCase(name, extensionOfCode(code))) return true;
-  }
-  return false;
-}
-
 // Finds the file: 1 with `found` naming it, 0 when there is none, -1 after
 // reporting a pack that cannot be opened.
 int findImageFile(Runtime& rt, const std::string& name, FileImage& file, std::string& found) {
-  auto tryName = [&](const std::string& candidate) {
-    const int result = lookUpFile(rt, file, candidate);
-    if (result == -2) {
-      report(rt, kPackOpenFailedCode, true, candidate);
-      return -1;
-    }
-    if (result > 0) found = candidate;
-    return result > 0 ? 1 : 0;
-  };
-  if (hasImageExtension(name)) return tryName(name);
-  for (uint8_t code : rt.settings.imageExtensionOrder) {
-    const char* extension = extensionOfCode(code);
-    if (!extension) continue;
-    const int result = tryName(name + extension);
-    if (result != 0) return result;
-  }
-  return 0;
+  const auto& order = rt.settings.imageExtensionOrder;
+  return findFileTryingExtensions(rt, name, {".png", ".bmp", ".jpg", ".gif"},
+                                  {extensionOfCode(order[0]), extensionOfCode(order[1]), extensionOfCode(order[2]),
+                                   extensionOfCode(order[3])},
+                                  file, found);
 }
 
 }  // namespace

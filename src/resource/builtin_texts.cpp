@@ -21,7 +21,9 @@ const char kLicenceNotice[] =
     "  Copyright (c) 1995-2023 The PNG Reference Library Authors. PNG Reference Library License version 2.\n"
     "・libjpeg-turbo\n"
     "  Copyright (C) 2009-2023 D. R. Commander and others. IJG License, Modified BSD License.\n"
-    "  This software is based in part on the work of the Independent JPEG Group.\n";
+    "  This software is based in part on the work of the Independent JPEG Group.\n"
+    "・libogg, libvorbis, libvorbisfile\n"
+    "  Copyright (c) 2002-2020 Xiph.org Foundation. BSD-style license.\n";
 
 struct BuiltinEntry {
   uint32_t code;

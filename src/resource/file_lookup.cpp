@@ -2,7 +2,9 @@
 
 #include "app/runtime.h"
 #include "resource/loose_files.h"
+#include "resource/error_report.h"
 #include "resource/pack_reader.h"
+#include "shared/message_codes.h"
 #include "shared/sjis.h"
 
 namespace tamsel {
@@ -77,6 +79,28 @@ int lookUpFile(Runtime& rt, FileImage& image, std::string_view name) {
   const int packResult = lookUpPackEntry(rt, image, name);
   if (packResult != 0) return packResult;
   if (rt.resource.packs.packsInsideExecutable && tryLoose()) return static_cast<int>(FileSource::Loose);
+  return 0;
+}
+
+int findFileTryingExtensions(Runtime& rt, const std::string& name, std::initializer_list<const char*> known,
+                             std::initializer_list<const char*> ordered, FileImage& file, std::string& found) {
+  auto tryName = [&](const std::string& candidate) {
+    const int result = lookUpFile(rt, file, candidate);
+    if (result == -2) {
+      report(rt, kPackOpenFailedCode, true, candidate);
+      return -1;
+    }
+    if (result > 0) found = candidate;
+    return result > 0 ? 1 : 0;
+  };
+  for (const char* extension : known) {
+    if (endsWithIgnoreAsciiCase(name, extension)) return tryName(name);
+  }
+  for (const char* extension : ordered) {
+    if (!extension) continue;
+    const int result = tryName(name + extension);
+    if (result != 0) return result;
+  }
   return 0;
 }
 

@@ -5,6 +5,7 @@
 // the game folder and entries of the mounted packs (packs before loose files when
 // the packs are inside the executable).
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,14 @@ int lookUpPackEntry(Runtime& rt, FileImage& image, std::string_view name);
 // descriptor by one of the look-ups above. Returns kLoadOk or a negative kLoad* code;
 // failures are reported (missing files only with `reportMissing`).
 int loadFile(Runtime& rt, FileImage& image, std::string_view name, bool reportMissing, bool lookUp = true);
+
+// Finds a file named by a script that may leave its extension out: a name that
+// ends in one of `known` (each with its dot, letter case ignored) is looked up as
+// it is; any other is tried with `ordered` appended in turn (null entries
+// skipped), and the first found wins. 1 with `found` naming it, 0 when there is
+// none, -1 after reporting (fatal) a pack that cannot be opened.
+int findFileTryingExtensions(Runtime& rt, const std::string& name, std::initializer_list<const char*> known,
+                             std::initializer_list<const char*> ordered, FileImage& file, std::string& found);
 
 // Media kind from the name's extension (.bmp .png .jpg .gif .psd .wav .ogg).
 MediaKind mediaKindFromName(std::string_view name);

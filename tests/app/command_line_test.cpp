@@ -15,7 +15,7 @@ TEST(CommandLineTest, OptionsFolderAndGameArguments) {
   CommandLine cl;
   std::string error;
   ASSERT_TRUE(parse({"--headless", "--frames", "5", "--snapshot", "end.png", "--snapshot-at", "3:a.png",
-                     "--snapshot-at", "7:b.png", "game", "--", "one", "--two"},
+                     "--snapshot-at", "7:b.png", "--audio-out", "run.wav", "game", "--", "one", "--two"},
                     cl, error))
       << error;
   EXPECT_TRUE(cl.settings.headless);
@@ -24,6 +24,7 @@ TEST(CommandLineTest, OptionsFolderAndGameArguments) {
   ASSERT_EQ(2u, cl.settings.snapshotsAt.size());
   EXPECT_EQ(7u, cl.settings.snapshotsAt[1].frame);
   EXPECT_EQ("b.png", cl.settings.snapshotsAt[1].path);
+  EXPECT_EQ("run.wav", cl.settings.audioOutPath);
   EXPECT_EQ("game", cl.gameFolder);
   EXPECT_EQ((std::vector<std::string>{"one", "--two"}), cl.settings.gameArguments);
 }
@@ -31,7 +32,7 @@ TEST(CommandLineTest, OptionsFolderAndGameArguments) {
 TEST(CommandLineTest, BadCommandLinesAreRefusedWithAReason) {
   const std::vector<std::vector<const char*>> bad = {
       {"--bogus"}, {"--frames"}, {"--frames", "0"}, {"--frames", "-3"}, {"--frames", "12x"},
-      {"--snapshot-at", "5"}, {"--snapshot-at", "0:x.png"}, {"--snapshot-at", "5:"}, {"a", "b"},
+      {"--snapshot-at", "5"}, {"--snapshot-at", "0:x.png"}, {"--snapshot-at", "5:"}, {"a", "b"}, {"--audio-out"}, {"--audio-out", ""},
   };
   for (const auto& args : bad) {
     CommandLine cl;

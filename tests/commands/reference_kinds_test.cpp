@@ -79,6 +79,11 @@ const ReferenceCase kCases[] = {
        EXPECT_EQ(5, g.integer(1000, 0));
        EXPECT_EQ(0, g.integer(1000, 1));
      }},
+    {"SOUNDGET",
+     {{74, 22}},
+     "global int volume[2] @1000\n*SYSTEM_START\nSOUNDSET path=\"g/\" volume=77\nWAIT frames=1\n"
+     "SOUNDGET path=\"g/\" volume result=volume[1]\n",
+     [](const AssembledGame& g) { EXPECT_EQ(77, g.integer(1000, 1)); }},
     {"INTDEF, REALDEF and STRDEF",
      {{36, 0}, {36, 1}, {20, 0}, {20, 1}, {75, 0}, {75, 1}},
      "global int grid @1000\nglobal real speeds @1001\nglobal str names @1002\n*SYSTEM_START\n"
@@ -99,7 +104,7 @@ TEST(ReferenceKinds, EveryHandlerFindsItsVariableWhateverTheDescriptorKind) {
       AssembledGame game(std::string(c.source) + "WAIT frames=100\n");
       for (const auto& [id, descriptor] : c.descriptors) game.setArgumentKind(id, descriptor, kind);
       game.folder().write("d.csv", std::string("a,b,c\r\n"));
-      const bool ran = game.run(2);
+      const bool ran = game.run(3);
       EXPECT_TRUE(ran) << "the program stopped";
       EXPECT_TRUE(game.codes().empty()) << game.codes()[0];
       if (ran) c.check(game);

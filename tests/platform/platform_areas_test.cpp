@@ -8,14 +8,14 @@
 namespace tamsel {
 namespace {
 
-TEST(PlatformAreas, BothBackendsOfferTheSameAreasAndNoAudioOrGpuYet) {
+TEST(PlatformAreas, BothBackendsOfferTheSameAreasAndNoGpuYet) {
   struct Case {
     PlatformArea area;
     bool offered;
   };
   const Case cases[] = {
       {PlatformArea::Clock, true}, {PlatformArea::Video, true}, {PlatformArea::Input, true},
-      {PlatformArea::Dialogs, true}, {PlatformArea::Audio, false}, {PlatformArea::Gpu, false},
+      {PlatformArea::Dialogs, true}, {PlatformArea::Audio, true}, {PlatformArea::Gpu, false},
       {PlatformArea::Fonts, true},
   };
   for (const PlatformBackend* backend : {&headlessBackend(), &sdlBackend()}) {

@@ -28,7 +28,7 @@ const PlatformBackend kBackend = {
     .video = &kVideo,
     .input = &kInput,
     .dialogs = &kDialogs,
-    .audio = nullptr,
+    .audio = &kAudio,
     .gpu = nullptr,
     .fonts = &fonts::kFontArea,
 };

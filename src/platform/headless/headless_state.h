@@ -24,6 +24,14 @@ struct HeadlessWindow {
   void* hitTestContext = nullptr;
 };
 
+// The null audio sink: it takes what the mixer gives when the frame says so.
+struct HeadlessAudio {
+  AudioPull pull = nullptr;
+  void* context = nullptr;
+  uint32_t fraction = 0;  // thousandths of a frame carried to the next advance
+  std::vector<int16_t> scratch;
+};
+
 struct HeadlessData {
   uint32_t clock = kVirtualClockStart;
   HeadlessWindow windows[4];
@@ -39,6 +47,7 @@ struct HeadlessData {
   bool cursorShown = true;
   bool screenSaverAllowed = true;
   bool keepFrames = false;
+  HeadlessAudio audio;
 };
 
 inline HeadlessData& data(Platform& p) { return *static_cast<HeadlessData*>(p.backendData); }
@@ -85,5 +94,6 @@ extern const ClockArea kClock;
 extern const VideoArea kVideo;
 extern const InputArea kInput;
 extern const DialogArea kDialogs;
+extern const AudioArea kAudio;
 
 }  // namespace tamsel::headless

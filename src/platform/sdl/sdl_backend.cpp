@@ -43,6 +43,7 @@ bool start(Platform& p, std::string& error) {
 
 void stop(Platform& p) {
   if (!p.backendData) return;
+  kAudio.closeOutput(p);
   for (SdlWindow& w : data(p).windows) releaseWindow(w);
   for (SDL_Joystick*& stick : data(p).joysticks) {
     if (stick) SDL_JoystickClose(stick);
@@ -64,7 +65,7 @@ const PlatformBackend kBackend = {
     .video = &kVideo,
     .input = &kInput,
     .dialogs = &kDialogs,
-    .audio = nullptr,
+    .audio = &kAudio,
     .gpu = nullptr,
     .fonts = &fonts::kFontArea,
 };

@@ -26,10 +26,18 @@ struct SdlWindow {
   void* hitTestContext = nullptr;
 };
 
+// The audio device and the mixer it pulls from.
+struct SdlAudio {
+  SDL_AudioDeviceID device = 0;
+  AudioPull pull = nullptr;
+  void* context = nullptr;
+};
+
 struct SdlData {
   SdlWindow windows[kWindows];
   SDL_Joystick* joysticks[kJoystickSlots] = {};
   bool joysticksReady = false;
+  SdlAudio audio;
 };
 
 inline SdlData& data(Platform& p) { return *static_cast<SdlData*>(p.backendData); }
@@ -81,5 +89,6 @@ extern const ClockArea kClock;
 extern const VideoArea kVideo;
 extern const InputArea kInput;
 extern const DialogArea kDialogs;
+extern const AudioArea kAudio;
 
 }  // namespace tamsel::sdl
