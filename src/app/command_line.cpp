@@ -43,7 +43,7 @@ const char* usageText() {
          "could not be written.\n"
          "\n"
          "keys: F12 or Alt+S screenshot (into the pictures folder, tamsel/); F11 or Alt+Enter full screen;\n"
-         "Alt+1..4 window at 1x..4x the game size; Ctrl+Q asks, then quits.\n";
+         "Alt+1..4 window at 1x..4x the game size; Ctrl+M sound off and on; Ctrl+Q asks, then quits.\n";
 }
 
 bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error) {

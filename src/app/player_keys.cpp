@@ -9,6 +9,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "sound/mixer.h"
 
 namespace tamsel {
 namespace {
@@ -69,6 +70,10 @@ bool handlePlayerKey(Runtime& rt, int vk, bool alt, bool ctrl) {
   }
   if (alt && !ctrl && vk >= '1' && vk <= '4') {
     setWindowScale(rt, vk - '0');
+    return true;
+  }
+  if (ctrl && !alt && vk == 'M') {
+    std::fprintf(stderr, "tamsel: sound %s\n", toggleMixerMute(rt.sound.mixer) ? "muted" : "on");
     return true;
   }
   if (ctrl && !alt && vk == 'Q') {

@@ -1,8 +1,8 @@
 #pragma once
 // Keys that belong to the player whatever the game does with its keys: a
 // screenshot (F12, Alt+S), full screen (F11; Alt+Enter stays the game's system key),
-// the window at 1x..4x the game size (Alt+1..4), and a way out (Ctrl+Q asks, then
-// quits whatever close action the game chose).
+// the window at 1x..4x the game size (Alt+1..4), sound off and on (Ctrl+M), and a
+// way out (Ctrl+Q asks, then quits whatever close action the game chose).
 
 #include <string>
 

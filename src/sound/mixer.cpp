@@ -213,6 +213,12 @@ void removeExternalStream(Mixer& mixer, StreamId id) {
   if (id > 0 && static_cast<size_t>(id) <= mixer.streams.size()) mixer.streams[static_cast<size_t>(id) - 1] = {};
 }
 
+bool toggleMixerMute(Mixer& mixer) {
+  std::lock_guard<std::mutex> hold(mixer.lock);
+  mixer.muted = !mixer.muted;
+  return mixer.muted;
+}
+
 void mixInto(Mixer& mixer, int16_t* out, int frames) {
   if (frames <= 0) return;
   std::lock_guard<std::mutex> hold(mixer.lock);
@@ -236,7 +242,7 @@ void mixInto(Mixer& mixer, int16_t* out, int frames) {
     stream.pull(stream.context, mixer.streamScratch.data(), frames);
     for (size_t i = 0; i < samples; ++i) acc[i] += mixer.streamScratch[i];
   }
-  for (size_t i = 0; i < samples; ++i) out[i] = clampSample(acc[i]);
+  for (size_t i = 0; i < samples; ++i) out[i] = mixer.muted ? 0 : clampSample(acc[i]);
   if (mixer.tap) mixer.tap(mixer.tapContext, out, frames);
 }
 

@@ -57,6 +57,7 @@ struct Mixer {
   std::vector<ExternalStream> streams;              // slot i holds StreamId i + 1
   std::vector<float> accumulator;                   // scratch of mixInto
   std::vector<int16_t> streamScratch;
+  bool muted = false;  // the player's mute: silence out, voices keep time
   // Called with every block of finished output (the --audio-out capture).
   void (*tap)(void* context, const int16_t* stereo, int frames) = nullptr;
   void* tapContext = nullptr;
@@ -83,6 +84,9 @@ bool setVoiceRate(Mixer& mixer, VoiceId voice, uint32_t rate);
 
 StreamId addExternalStream(Mixer& mixer, const ExternalStream& stream);
 void removeExternalStream(Mixer& mixer, StreamId stream);
+
+// The player's mute switch; returns the new state.
+bool toggleMixerMute(Mixer& mixer);
 
 // Mixes `frames` stereo frames into `out` and moves every playing voice on: the
 // output's pull.

@@ -49,6 +49,15 @@ TEST(PlayerKeys, CtrlQAsksAndQuitsOnlyOnYes) {
   }
 }
 
+TEST(PlayerKeys, CtrlMMutesAndUnmutesTheMixer) {
+  WindowFixture f;
+  f.script("1 key 17 down\n1 key 77 down\n1 key 77 up\n3 key 77 down\n3 key 77 up\n3 key 17 up\n");
+  f.frames(2);
+  EXPECT_TRUE(f.rt->sound.mixer.muted);
+  f.frames(2);
+  EXPECT_FALSE(f.rt->sound.mixer.muted);
+}
+
 TEST(PlayerKeys, F12AndAltSWriteScreenshotsIntoThePicturesFolder) {
   TempFolder game, pictures;
   writeIdleGame(game);

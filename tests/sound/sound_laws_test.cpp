@@ -53,6 +53,22 @@ TEST(Mixer, GainsFollowTheAttenuationsAndTheCursorFollowsTheRate) {
   ASSERT_TRUE(voiceCursor(mixer, voice, cursor));
   EXPECT_EQ(661u, cursor) << "441 output frames at 1.5 x 44100 / 44100 move 661.5 source frames";
   EXPECT_EQ(0, createVoice(mixer, {3, 16, 6, 44100}, 6000)) << "three channels are not a format the mixer plays";
+
+  // Muted, the output is silence and the voice keeps time.
+  Mixer muted;
+  const VoiceId loud = createVoice(muted, {2, 16, 4, 44100}, 4 * 1000);
+  const std::vector<int16_t> samples(2 * 1000, 10000);
+  writeVoice(muted, loud, 0, reinterpret_cast<const uint8_t*>(samples.data()), 4 * 1000);
+  setVoiceRate(muted, loud, 44100);
+  playVoice(muted, loud);
+  ASSERT_TRUE(toggleMixerMute(muted));
+  mixInto(muted, out.data(), 441);
+  EXPECT_EQ(std::vector<int16_t>(out.size(), 0), out);
+  ASSERT_TRUE(voiceCursor(muted, loud, cursor));
+  EXPECT_EQ(441u * 4, cursor);
+  ASSERT_FALSE(toggleMixerMute(muted));
+  mixInto(muted, out.data(), 4);
+  EXPECT_EQ(10000, out[0]);
 }
 
 TEST(Mixer, LinearInterpolationBetweenFrames) {
