@@ -10,37 +10,20 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "sound/wav_format.h"
 
 namespace {
 
 constexpr int kRate = 22050;
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-
 std::vector<uint8_t> wavOf(const std::vector<float>& samples) {
-  std::vector<uint8_t> out;
   const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  for (char c : std::string("RIFF")) out.push_back(static_cast<uint8_t>(c));
-  put32(out, 36 + dataBytes);
-  for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<uint8_t>(c));
-  put32(out, 16);
-  put16(out, 1);
-  put16(out, 1);
-  put32(out, kRate);
-  put32(out, kRate * 2);
-  put16(out, 2);
-  put16(out, 16);
-  for (char c : std::string("data")) out.push_back(static_cast<uint8_t>(c));
-  put32(out, dataBytes);
-  for (float s : samples) put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(s * 32767.0f))));
+  std::vector<uint8_t> out = tamsel::wavHeader({1, 1, kRate, kRate * 2, 2, 16}, dataBytes);
+  for (float s : samples) {
+    const auto v = static_cast<uint16_t>(static_cast<int16_t>(std::lround(s * 32767.0f)));
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  }
   return out;
 }
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "sound/sound_state.h"
+#include "sound/wav_format.h"
 
 namespace tamsel {
 namespace {
 
-constexpr uint32_t kHeaderBytes = 44;
 constexpr uint32_t kFrameBytes = 4;
 
 void put16(uint8_t* p, uint16_t v) {
@@ -16,29 +16,12 @@ void put16(uint8_t* p, uint16_t v) {
   p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 bool writeHeader(std::FILE* file, uint32_t rate, uint64_t frames) {
   const uint64_t dataBytes64 = frames * kFrameBytes;
-  const uint32_t dataBytes = dataBytes64 > 0xFFFFFFFFu - kHeaderBytes ? 0xFFFFFFFFu - kHeaderBytes
-                                                                      : static_cast<uint32_t>(dataBytes64);
-  uint8_t h[kHeaderBytes] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
-  put32(h + 4, dataBytes + kHeaderBytes - 8);
-  put32(h + 16, 16);
-  put16(h + 20, 1);
-  put16(h + 22, 2);
-  put32(h + 24, rate);
-  put32(h + 28, rate * kFrameBytes);
-  put16(h + 32, kFrameBytes);
-  put16(h + 34, 16);
-  h[36] = 'd';
-  h[37] = 'a';
-  h[38] = 't';
-  h[39] = 'a';
-  put32(h + 40, dataBytes);
-  return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, kHeaderBytes, file) == kHeaderBytes;
+  const uint32_t dataBytes = dataBytes64 > 0xFFFFFFFFu - kWavHeaderBytes ? 0xFFFFFFFFu - kWavHeaderBytes
+                                                                         : static_cast<uint32_t>(dataBytes64);
+  const std::vector<uint8_t> header = wavHeader({1, 2, rate, rate * kFrameBytes, kFrameBytes, 16}, dataBytes);
+  return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), file) == header.size();
 }
 
 // The mixer's tap: runs under the mixer's lock, on whichever thread pulls.

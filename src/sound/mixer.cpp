@@ -242,7 +242,11 @@ void mixInto(Mixer& mixer, int16_t* out, int frames) {
     stream.pull(stream.context, mixer.streamScratch.data(), frames);
     for (size_t i = 0; i < samples; ++i) acc[i] += mixer.streamScratch[i];
   }
-  for (size_t i = 0; i < samples; ++i) out[i] = mixer.muted ? 0 : clampSample(acc[i]);
+  if (mixer.muted) {
+    std::fill(out, out + samples, int16_t{0});
+  } else {
+    for (size_t i = 0; i < samples; ++i) out[i] = clampSample(acc[i]);
+  }
   if (mixer.tap) mixer.tap(mixer.tapContext, out, frames);
 }
 

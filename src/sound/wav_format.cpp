@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "shared/byte_writer.h"
+
 namespace tamsel {
 namespace {
 
@@ -56,6 +58,23 @@ int parseWav(const uint8_t* image, size_t size, WavInfo& info) {
   if (info.format.formatTag != 1) return kWavNotPcm;
   if (info.format.channels == 0 || info.format.sampleRate == 0 || info.format.blockAlign == 0) return kWavInvalid;
   return 0;
+}
+
+std::vector<uint8_t> wavHeader(const WaveFormat& format, uint32_t dataBytes) {
+  ByteWriter out;
+  out.raw("RIFF", 4);
+  out.u32(dataBytes + kWavHeaderBytes - 8);
+  out.raw("WAVEfmt ", 8);
+  out.u32(kFormatWithBits);
+  out.u16(format.formatTag);
+  out.u16(format.channels);
+  out.u32(format.sampleRate);
+  out.u32(format.averageBytesPerSecond);
+  out.u16(format.blockAlign);
+  out.u16(format.bitsPerSample);
+  out.raw("data", 4);
+  out.u32(dataBytes);
+  return std::move(out.bytes);
 }
 
 }  // namespace tamsel

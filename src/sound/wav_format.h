@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tamsel {
 
@@ -41,5 +42,11 @@ struct WavInfo {
 
 // 0 with `info` filled, or one of the codes above.
 int parseWav(const uint8_t* image, size_t size, WavInfo& info);
+
+constexpr uint32_t kWavHeaderBytes = 44;
+
+// The header of an image with one 16-byte "fmt " chunk and a data chunk of
+// `dataBytes` bytes, which follow it.
+std::vector<uint8_t> wavHeader(const WaveFormat& format, uint32_t dataBytes);
 
 }  // namespace tamsel

@@ -125,7 +125,9 @@ TEST(SoundSet, DeactivationPausesEverythingUnlessBackgroundPlayIsOn) {
     const int64_t paused = c->playedBytes;
     ASSERT_TRUE(game.frames(30));
     EXPECT_EQ(background ? 0u : 1u, c->pauseTime != 0 ? 1u : 0u);
-    if (!background) EXPECT_EQ(paused, c->playedBytes);
+    if (!background) {
+      EXPECT_EQ(paused, c->playedBytes);
+    }
     rt.display.windows[0].active = 1;
     ASSERT_TRUE(game.frames(30));
     EXPECT_EQ(0u, c->pauseTime);
@@ -239,7 +241,9 @@ WAIT frames=100
   EXPECT_EQ(nullptr, findNode(game.runtime(), game.runtime().sound.root, "S0/g", kMatchGroup));
   EXPECT_NE(nullptr, channelAt(game, "kept"));
   for (const auto& voice : game.runtime().sound.mixer.voices) {
-    if (voice) EXPECT_FALSE(voice->playing) << "the deleted channels' voices are gone";
+    if (voice) {
+      EXPECT_FALSE(voice->playing) << "the deleted channels' voices are gone";
+    }
   }
   EXPECT_FALSE(game.frames(2));
   EXPECT_EQ(std::vector<uint32_t>{100230}, game.codes());

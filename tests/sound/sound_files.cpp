@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "sound/wav_format.h"
+
 namespace tamsel::test {
 namespace {
 
@@ -12,12 +14,6 @@ void put16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void putId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
 
 void appendPage(std::vector<uint8_t>& out, const ogg_page& page) {
   out.insert(out.end(), page.header, page.header + page.header_len);
@@ -28,21 +24,9 @@ void appendPage(std::vector<uint8_t>& out, const ogg_page& page) {
 
 std::vector<uint8_t> wavImage(uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& data,
                               uint16_t formatTag) {
-  std::vector<uint8_t> out;
   const uint16_t blockAlign = static_cast<uint16_t>(channels * bits / 8);
-  putId(out, "RIFF");
-  put32(out, static_cast<uint32_t>(4 + 8 + 16 + 8 + data.size()));
-  putId(out, "WAVE");
-  putId(out, "fmt ");
-  put32(out, 16);
-  put16(out, formatTag);
-  put16(out, channels);
-  put32(out, rate);
-  put32(out, rate * blockAlign);
-  put16(out, blockAlign);
-  put16(out, bits);
-  putId(out, "data");
-  put32(out, static_cast<uint32_t>(data.size()));
+  std::vector<uint8_t> out =
+      wavHeader({formatTag, channels, rate, rate * blockAlign, blockAlign, bits}, static_cast<uint32_t>(data.size()));
   out.insert(out.end(), data.begin(), data.end());
   return out;
 }
