@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/player_settings.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -33,9 +35,16 @@ const char* usageText() {
          "  --snapshot-at N:FILE.png write the game screen after frame N (repeatable)\n"
          "  --input FILE             scripted input for a headless run, one event per line\n"
          "  --audio-out FILE.wav     write the mixed sound of a headless run as a 16-bit stereo WAV\n"
+         "  --fullscreen, --window   start in full screen, or in a window\n"
+         "  --scale MODE             fit, fill, stretch, unscaled or integer (whole multiples, sharp pixels)\n"
+         "  --filter FILTER          bilinear or nearest, for a scaled picture\n"
+         "  --save-dir DIR           keep the save files in DIR\n"
          "  --info                   show the licence notice of the libraries used\n"
          "  --help                   show this text\n"
          "  --version                show the version\n"
+         "\n"
+         "The options above --info also come from ~/.config/tamsel/settings.ini, global or per game\n"
+         "([game \"NAME\"]); the command line wins over it, and it wins over the game's tmcfg.dat.\n"
          "\n"
          "exit status: the game's END code; 0 after --frames or a normal quit;\n"
          "70 after a fatal error or a failed start; 64 for a bad command line; 66 when GAME_DIR holds no game;\n"
@@ -105,6 +114,34 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         error = "--audio-out needs a file name";
         return false;
       }
+    } else if (arg == "--fullscreen" || arg == "--window") {
+      out.settings.commandLineChoices.fullScreen = arg == "--fullscreen";
+    } else if (arg == "--scale") {
+      std::string value;
+      ScaleMode mode;
+      if (!needValue(value)) return false;
+      if (!parseScaleWord(value, mode)) {
+        error = "--scale takes one of " + std::string(kScaleWords) + ", not '" + value + "'";
+        return false;
+      }
+      out.settings.commandLineChoices.scaleMode = mode;
+    } else if (arg == "--filter") {
+      std::string value;
+      bool nearest = false;
+      if (!needValue(value)) return false;
+      if (!parseFilterWord(value, nearest)) {
+        error = "--filter takes one of " + std::string(kFilterWords) + ", not '" + value + "'";
+        return false;
+      }
+      out.settings.commandLineChoices.nearestFilter = nearest;
+    } else if (arg == "--save-dir") {
+      std::string value;
+      if (!needValue(value)) return false;
+      if (value.empty()) {
+        error = "--save-dir needs a folder";
+        return false;
+      }
+      out.settings.commandLineChoices.saveFolder = value;
     } else if (arg.size() > 1 && arg[0] == '-') {
       error = "unknown option '" + arg + "'";
       return false;

@@ -129,6 +129,7 @@ int runProgram(int argc, const char* const* argv) {
   rt->settings.audioOutPath = commandLine.settings.audioOutPath;
   rt->settings.gameArguments = commandLine.settings.gameArguments;
   rt->settings.showInfo = commandLine.settings.showInfo;
+  rt->settings.commandLineChoices = commandLine.settings.commandLineChoices;
   rt->app.scriptedInput = std::move(scriptedInput);
   buildPaths(*rt);
 
@@ -147,6 +148,7 @@ int runProgram(int argc, const char* const* argv) {
   fromStartFolder(rt->settings.snapshotPath);
   fromStartFolder(rt->settings.audioOutPath);
   for (SnapshotRequest& request : rt->settings.snapshotsAt) fromStartFolder(request.path);
+  if (rt->settings.commandLineChoices.saveFolder) fromStartFolder(*rt->settings.commandLineChoices.saveFolder);
   changeDirectory(rt->app.gameFolder);
 
   detectAppendedPacks(*rt);

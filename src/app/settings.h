@@ -4,18 +4,22 @@
 //   built-in defaults (below)
 //   compiled configuration "tmbin\tmcfg.tbn" (game-wide, written by the compiler)
 //   user settings "tmcfg.dat" (per user, written by the settings program)
+//   player settings "settings.ini" (per user, global and per game; not headless)
 //   command line (tamsel --help)
 // A source only sets what it names; later sources do not undo earlier ones except
 // where a field says so.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tamsel {
 
-enum class ScaleMode : uint8_t { Fit = 0, Fill = 1, Stretch = 2, Unscaled = 3 };
+// Integer is the player's own choice (settings.ini, --scale): the user settings file
+// of a game can only name the first four.
+enum class ScaleMode : uint8_t { Fit = 0, Fill = 1, Stretch = 2, Unscaled = 3, Integer = 4 };
 
 // How the game screen reaches the window.
 enum class DrawingMethod : uint8_t { GpuSharp = 0, GpuSmooth = 1, CpuBilinear = 2, CpuNearest = 3 };
@@ -23,6 +27,15 @@ enum class DrawingMethod : uint8_t { GpuSharp = 0, GpuSmooth = 1, CpuBilinear = 
 struct SnapshotRequest {
   uint64_t frame = 0;      // written after this frame has composed
   std::string path;        // PNG file (UTF-8 path)
+};
+
+// What the player chose in settings.ini or on the command line; an empty field
+// leaves the game's own choice.
+struct PlayerChoices {
+  std::optional<bool> fullScreen;        // fullscreen = yes|no; --fullscreen, --window
+  std::optional<ScaleMode> scaleMode;    // scale = fit|fill|stretch|unscaled|integer
+  std::optional<bool> nearestFilter;     // filter = bilinear|nearest
+  std::optional<std::string> saveFolder; // save-dir = DIR
 };
 
 struct Settings {
@@ -35,6 +48,12 @@ struct Settings {
   std::string inputScriptPath;           // --input FILE: scripted input (headless)
   std::string audioOutPath;              // --audio-out FILE.wav: the mixed sound as a 16-bit stereo WAV
   std::vector<std::string> gameArguments;    // after "--": the script's arguments 1..8
+  PlayerChoices commandLineChoices;      // --fullscreen, --window, --scale, --filter, --save-dir
+
+  // --- player's choices (settings.ini, then the command line) ---------------------
+  // Applied over the user settings at start-up (app/player_settings.cpp).
+  int8_t startFullScreen = -1;           // 1 enter full screen at the start, 0 stay windowed, -1 as the game does
+  std::string saveFolderOverride;        // save files go here instead of the game's save folder
 
   // --- compiled configuration (tmbin\tmcfg.tbn) ----------------------------------
   // Read once at start-up, after the packs are mounted (app/configuration.cpp).

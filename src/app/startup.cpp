@@ -5,6 +5,7 @@
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/lifecycle.h"
+#include "app/player_settings.h"
 #include "app/runtime.h"
 #include "commands/commands_startup.h"
 #include "devsupport/compiler_link.h"
@@ -119,6 +120,7 @@ namespace {
 int runStartUpSteps(Runtime& rt) {
   copyArguments(rt);
   readUserSettings(rt);
+  applyPlayerSettings(rt, playerSettingsPath(rt));
   bindPrimitives(rt);
   takeMachineFacts(rt);
   // The refusal of very old Windows versions (OS codes 1..19) cannot apply here.
@@ -182,6 +184,7 @@ int runStartUpSteps(Runtime& rt) {
     rt.app.stop = true;
     return -1;
   }
+  if (rt.settings.startFullScreen == 1) enterFullScreen(rt);
   return 0;
 }
 

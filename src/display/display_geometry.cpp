@@ -19,7 +19,8 @@ int32_t scaled(int32_t value, int32_t numerator, int32_t divisor, int32_t whenZe
 
 FitResult fitSize(ScaleMode mode, bool forceFit, int32_t gw, int32_t gh, int32_t tw, int32_t th, int32_t monitorWidth,
                   int32_t monitorHeight) {
-  if (forceFit) mode = ScaleMode::Fit;
+  // Whole multiples stay whole in a maximized window: they are what the player chose.
+  if (forceFit && mode != ScaleMode::Integer) mode = ScaleMode::Fit;
   // The target is wider than the game's aspect.
   const bool wide = th <= static_cast<double>(gh) * tw / (gw == 0 ? 1 : gw);
   const FitResult widthFitted{tw, scaled(gh, tw, gw, tw), 1};
@@ -30,6 +31,16 @@ FitResult fitSize(ScaleMode mode, bool forceFit, int32_t gw, int32_t gh, int32_t
     case ScaleMode::Fill: result = wide ? widthFitted : heightFitted; break;
     case ScaleMode::Stretch: result = {tw, th, 3}; break;
     case ScaleMode::Unscaled: result = {gw, gh, 0}; break;
+    case ScaleMode::Integer: {
+      // The largest whole multiple that fits; a game larger than the target is fitted.
+      const int32_t factor = gw > 0 && gh > 0 ? std::min(tw / gw, th / gh) : 0;
+      if (factor < 1) {
+        result = wide ? heightFitted : widthFitted;
+      } else {
+        result = {gw * factor, gh * factor, static_cast<uint8_t>(factor == 1 ? 0 : wide ? 2 : 1)};
+      }
+      break;
+    }
   }
   if (mode != ScaleMode::Fill && (result.width > monitorWidth || result.height > monitorHeight)) {
     result.width = monitorWidth / 2;

@@ -18,7 +18,8 @@ struct FitResult {
 };
 
 // The presented size of a gw x gh game in a tw x th target. `forceFit` (maximized
-// windows) uses Fit whatever the mode. Except with Fill, a result wider or taller
+// windows) uses Fit for every mode but Integer. Integer gives the largest whole
+// multiple of the game that fits (Fit when not even one does). Except with Fill, a result wider or taller
 // than the monitor becomes half the monitor in each dimension.
 FitResult fitSize(ScaleMode mode, bool forceFit, int32_t gw, int32_t gh, int32_t tw, int32_t th, int32_t monitorWidth,
                   int32_t monitorHeight);

@@ -105,7 +105,9 @@ void presentLayer(Runtime& rt, int window, const PixelView& layer) {
     d.letterboxX = (d.targetWidth - d.presentWidth) / 2;
     d.letterboxY = (d.targetHeight - d.presentHeight) / 2;
     const bool maximized = d.maximized && !d.fullScreen;
-    if (maximized || (mode != ScaleMode::Unscaled && d.bilinear)) {
+    if (mode == ScaleMode::Integer) {
+      scaleAndShow(rt, layer, false);
+    } else if (maximized || (mode != ScaleMode::Unscaled && d.bilinear)) {
       scaleAndShow(rt, layer, true);
     } else if (mode != ScaleMode::Unscaled) {
       scaleAndShow(rt, layer, false);
@@ -122,7 +124,8 @@ void presentLayer(Runtime& rt, int window, const PixelView& layer) {
   if (layer.width == d.presentWidth && layer.height == d.presentHeight) {
     showOneToOne(rt, 0, layer, layer.x, layer.y);
   } else {
-    scaleAndShow(rt, layer, d.bilinear);
+    // Whole multiples keep their pixels sharp.
+    scaleAndShow(rt, layer, d.bilinear && mode != ScaleMode::Integer);
   }
 }
 

@@ -9,6 +9,12 @@ namespace tamsel {
 // The variable's value, or "" when unset.
 std::string environmentValue(const char* name);
 
+// $HOME, else the user's entry in the password database.
+std::string homeFolder();
+
+// $XDG_CONFIG_HOME, else ~/.config: where per-user settings live.
+std::string configurationFolder();
+
 // $XDG_DATA_HOME, else ~/.local/share: where per-user application data lives.
 std::string applicationDataFolder();
 

@@ -4,7 +4,10 @@
 // Save files are kept in the folder "save" of the game folder. When the game folder
 // cannot be written (system variable 9), they go to a folder of the game's own under
 // the application-data folder instead: <application data>/tamsel/<game folder
-// name>-<CRC-32 of the game folder's path, 8 hex digits>/save.
+// name>-<CRC-32 of the game folder's path, 8 hex digits>/save. A bundle (a program
+// carrying its packs) always keeps them there, as <bundle name without
+// extension>-<CRC-32 of the game's title>/save, so that they stay when it moves. A
+// save folder the player chose (--save-dir, settings.ini) wins over both.
 
 #include <cstdint>
 #include <string>

@@ -33,6 +33,7 @@ TEST(CommandLineTest, BadCommandLinesAreRefusedWithAReason) {
   const std::vector<std::vector<const char*>> bad = {
       {"--bogus"}, {"--frames"}, {"--frames", "0"}, {"--frames", "-3"}, {"--frames", "12x"},
       {"--snapshot-at", "5"}, {"--snapshot-at", "0:x.png"}, {"--snapshot-at", "5:"}, {"a", "b"}, {"--audio-out"}, {"--audio-out", ""},
+      {"--scale"}, {"--filter", "smooth"}, {"--save-dir", ""},
   };
   for (const auto& args : bad) {
     CommandLine cl;
@@ -40,6 +41,22 @@ TEST(CommandLineTest, BadCommandLinesAreRefusedWithAReason) {
     EXPECT_FALSE(parse(args, cl, error)) << args[0];
     EXPECT_FALSE(error.empty());
   }
+}
+
+TEST(CommandLineTest, PlayerChoices) {
+  CommandLine cl;
+  std::string error;
+  ASSERT_TRUE(parse({"--fullscreen", "--window", "--scale", "integer", "--filter", "nearest", "--save-dir", "s"}, cl,
+                    error))
+      << error;
+  const PlayerChoices& c = cl.settings.commandLineChoices;
+  EXPECT_EQ(false, c.fullScreen);  // the last of the two wins
+  EXPECT_EQ(ScaleMode::Integer, c.scaleMode);
+  EXPECT_EQ(true, c.nearestFilter);
+  EXPECT_EQ("s", c.saveFolder);
+  // An unknown scale names the ones there are.
+  EXPECT_FALSE(parse({"--scale", "huge"}, cl, error));
+  EXPECT_NE(std::string::npos, error.find("fit, fill, stretch, unscaled, integer")) << error;
 }
 
 TEST(CommandLineTest, FrameNumbersAboveTheirLimitAreRefusedNamingIt) {

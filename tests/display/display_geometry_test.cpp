@@ -25,6 +25,14 @@ TEST(FitSize, EachScaleModeAndAspect) {
       // Larger than the monitor: half the monitor, except with Fill.
       {ScaleMode::Unscaled, false, 2560, 1440, 1920, 1080, {960, 540, 0}},
       {ScaleMode::Fill, false, 800, 600, 1920, 1080, {1920, 1440, 1}},
+      // Integer: the largest whole multiple, also when maximized; 1x is unscaled; a
+      // game larger than the target is fitted.
+      {ScaleMode::Integer, false, 320, 240, 1920, 1080, {1280, 960, 2}},
+      {ScaleMode::Integer, true, 320, 180, 1920, 1040, {1600, 900, 2}},
+      {ScaleMode::Integer, false, 300, 400, 1920, 1080, {600, 800, 2}},
+      {ScaleMode::Integer, false, 400, 300, 1000, 1080, {800, 600, 1}},
+      {ScaleMode::Integer, false, 640, 480, 800, 600, {640, 480, 0}},
+      {ScaleMode::Integer, false, 2560, 1440, 1920, 1080, {1920, 1080, 2}},
       // A zero game height gives the target's height as the width.
       {ScaleMode::Fill, false, 800, 0, 1920, 1080, {1080, 1080, 2}},
   };

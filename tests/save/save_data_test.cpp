@@ -7,6 +7,7 @@
 #include "graphics/node_tree.h"
 #include "platform/files.h"
 #include "save_fixture.h"
+#include "shared/checksum.h"
 
 namespace tamsel::test {
 namespace {
@@ -338,6 +339,24 @@ TEST_F(SaveDataTest, SavesGoUnderTheApplicationDataFolderWhenTheGameFolderIsRead
   storeInteger(*rt, 1000, 0, 0);
   ASSERT_EQ(load("a", 1, element(1000, 0)), 0);
   EXPECT_EQ(readInteger(*rt, 1000, 0), 42);
+}
+
+TEST_F(SaveDataTest, BundlesAndThePlayersChoiceKeepSavesElsewhere) {
+  defineInt(1000);
+  rt->app.applicationDataFolder = folder.path() + "/data";
+  // A bundle keeps its saves by its name and title, wherever it is started from.
+  rt->resource.packs.packsInsideExecutable = true;
+  rt->app.executablePath = folder.path() + "/somewhere/mygame.bin";
+  rt->settings.title = "My Game";
+  char key[16];
+  std::snprintf(key, sizeof key, "%08x", crc32(std::string_view("My Game")));
+  ASSERT_EQ(save("a", 1, element(1000, 0)), 0);
+  EXPECT_TRUE(isRegularFile(folder.path() + "/data/tamsel/mygame-" + key + "/save/a.sd"));
+  EXPECT_FALSE(isDirectory(folder.path() + "/save"));
+  // A folder the player chose wins.
+  rt->settings.saveFolderOverride = folder.path() + "/mine/saves";
+  ASSERT_EQ(save("b", 1, element(1000, 0)), 0);
+  EXPECT_TRUE(isRegularFile(folder.path() + "/mine/saves/b.sd"));
 }
 
 }  // namespace

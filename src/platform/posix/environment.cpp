@@ -9,13 +9,6 @@
 namespace tamsel {
 namespace {
 
-std::string homeFolder() {
-  std::string home = environmentValue("HOME");
-  if (!home.empty()) return home;
-  if (const passwd* pw = getpwuid(getuid())) return pw->pw_dir ? pw->pw_dir : "";
-  return "/tmp";
-}
-
 // A folder of the user's own under the shared temporary folder. Lock files made
 // straight in /tmp could be made first by another user, whose file this user can
 // then not open; in a folder that is ours and 0700 nobody else can place one. A
@@ -41,6 +34,18 @@ std::string environmentValue(const char* name) {
   return value ? value : "";
 }
 
+std::string homeFolder() {
+  std::string home = environmentValue("HOME");
+  if (!home.empty()) return home;
+  if (const passwd* pw = getpwuid(getuid())) return pw->pw_dir ? pw->pw_dir : "";
+  return "/tmp";
+}
+
+std::string configurationFolder() {
+  const std::string xdg = environmentValue("XDG_CONFIG_HOME");
+  return !xdg.empty() && xdg[0] == '/' ? xdg : homeFolder() + "/.config";
+}
+
 std::string applicationDataFolder() {
   const std::string xdg = environmentValue("XDG_DATA_HOME");
   return !xdg.empty() ? xdg : homeFolder() + "/.local/share";
@@ -55,8 +60,7 @@ std::string picturesFolder() {
   const std::string xdg = environmentValue("XDG_PICTURES_DIR");
   if (!xdg.empty()) return xdg;
   const std::string home = homeFolder();
-  std::string config = environmentValue("XDG_CONFIG_HOME");
-  if (config.empty()) config = home + "/.config";
+  const std::string config = configurationFolder();
   // Lines of the form XDG_PICTURES_DIR="$HOME/Pictures" (only $HOME is expanded).
   if (std::FILE* file = std::fopen((config + "/user-dirs.dirs").c_str(), "r")) {
     char line[1024];
