@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input_record.h"
 #include "app/input_script.h"
 #include "app/input_state.h"
 #include "platform/instance_lock.h"
@@ -78,6 +79,7 @@ struct AppState {
   std::deque<AppMessage> messages;
   std::vector<ScriptedInput> scriptedInput;  // --input events, ordered by frame
   size_t nextScriptedInput = 0;
+  InputRecording inputRecording;             // --record-input
   InstanceLock gameLock;
 };
 

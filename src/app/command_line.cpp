@@ -35,6 +35,8 @@ const char* usageText() {
          "  --snapshot-at N:FILE.png write the game screen after frame N (repeatable)\n"
          "  --input FILE             scripted input for a headless run, one event per line\n"
          "  --audio-out FILE.wav     write the mixed sound of a headless run as a 16-bit stereo WAV\n"
+         "  --record-input FILE      write what the player does in the --input format (to replay a run)\n"
+         "  --seed N                 seed the random generators with N (0..4294967295)\n"
          "  --fullscreen, --window   start in full screen, or in a window\n"
          "  --scale MODE             fit, fill, stretch, unscaled or integer (whole multiples, sharp pixels)\n"
          "  --filter FILTER          bilinear or nearest, for a scaled picture\n"
@@ -115,6 +117,22 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         error = "--audio-out needs a file name";
         return false;
       }
+    } else if (arg == "--record-input") {
+      if (!needValue(out.settings.recordInputPath)) return false;
+      if (out.settings.recordInputPath.empty()) {
+        error = "--record-input needs a file name";
+        return false;
+      }
+    } else if (arg == "--seed") {
+      std::string value;
+      uint32_t seed = 0;
+      if (!needValue(value)) return false;
+      const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+      if (value.empty() || ec != std::errc() || ptr != value.data() + value.size()) {
+        error = "--seed needs a whole number from 0 to 4294967295, not '" + value + "'";
+        return false;
+      }
+      out.settings.randomSeed = seed;
     } else if (arg == "--fullscreen" || arg == "--window") {
       out.settings.commandLineChoices.fullScreen = arg == "--fullscreen";
     } else if (arg == "--scale") {

@@ -1,6 +1,9 @@
 #include "app/entry.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "app/command_line.h"
 #include "app/lifecycle.h"
@@ -130,6 +133,8 @@ int runProgram(int argc, const char* const* argv) {
   rt->settings.gameArguments = commandLine.settings.gameArguments;
   rt->settings.showInfo = commandLine.settings.showInfo;
   rt->settings.commandLineChoices = commandLine.settings.commandLineChoices;
+  rt->settings.recordInputPath = commandLine.settings.recordInputPath;
+  rt->settings.randomSeed = commandLine.settings.randomSeed;
   rt->app.scriptedInput = std::move(scriptedInput);
   buildPaths(*rt);
 
@@ -149,6 +154,18 @@ int runProgram(int argc, const char* const* argv) {
   fromStartFolder(rt->settings.audioOutPath);
   for (SnapshotRequest& request : rt->settings.snapshotsAt) fromStartFolder(request.path);
   if (rt->settings.commandLineChoices.saveFolder) fromStartFolder(*rt->settings.commandLineChoices.saveFolder);
+  fromStartFolder(rt->settings.recordInputPath);
+  if (!rt->settings.recordInputPath.empty()) {
+    // A recording is only worth having when it can be replayed with the same random
+    // numbers: without --seed one is chosen and written into it.
+    if (!rt->settings.randomSeed) rt->settings.randomSeed = static_cast<uint32_t>(std::time(nullptr));
+    if (!startInputRecording(rt->app.inputRecording, rt->settings.recordInputPath, *rt->settings.randomSeed)) {
+      std::fprintf(stderr, "tamsel: cannot write --record-input %s: %s\n", rt->settings.recordInputPath.c_str(),
+                   std::strerror(errno));
+      releaseLock(rt->app.gameLock);
+      return kExitCannotCreate;
+    }
+  }
   changeDirectory(rt->app.gameFolder);
 
   detectAppendedPacks(*rt);
@@ -157,6 +174,7 @@ int runProgram(int argc, const char* const* argv) {
 
   if (startUp(*rt) == 0) runMainLoop(*rt);
   shutDown(*rt);
+  stopInputRecording(rt->app.inputRecording);
   releaseLock(rt->app.gameLock);
 
   const int status = exitStatusOf(*rt);

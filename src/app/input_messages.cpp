@@ -1,6 +1,7 @@
 #include "app/input_messages.h"
 
 #include "app/frame.h"
+#include "app/input_record.h"
 #include "app/player_keys.h"
 #include "app/runtime.h"
 #include "display/presenter.h"
@@ -74,7 +75,10 @@ void handleWindowEvent(Runtime& rt, const PlatformEvent& event) {
   switch (event.kind) {
     case PlatformEventKind::None: break;
     case PlatformEventKind::QuitRequested: requestQuit(rt); break;
-    case PlatformEventKind::WindowClose: onCloseBox(rt, window); break;
+    case PlatformEventKind::WindowClose:
+      if (window == 0) recordCloseBox(rt);
+      onCloseBox(rt, window);
+      break;
     case PlatformEventKind::WindowActivated:
       rt.display.windows[window].active = 1;
       repaint(rt, window);

@@ -1,5 +1,6 @@
 #include "app/frame.h"
 #include "app/input.h"
+#include "app/input_record.h"
 #include "app/input_messages.h"
 #include "app/lifecycle.h"
 #include "app/runtime.h"
@@ -31,6 +32,7 @@ void runMainLoop(Runtime& rt) {
       platformSleep(rt.platform, 1);
     } else {
       sampleInput(rt);
+      recordInputSample(rt);
       if (runFrame(rt) == 1) requestQuit(rt);
     }
     pumpMessages(rt);

@@ -47,6 +47,8 @@ struct Settings {
   bool showInfo = false;                 // --info: the licence notice only
   std::string inputScriptPath;           // --input FILE: scripted input (headless)
   std::string audioOutPath;              // --audio-out FILE.wav: the mixed sound as a 16-bit stereo WAV
+  std::string recordInputPath;           // --record-input FILE: the player's input in the --input format
+  std::optional<uint32_t> randomSeed;    // --seed N: the random generators' seed (else from the clock)
   std::vector<std::string> gameArguments;    // after "--": the script's arguments 1..8
   PlayerChoices commandLineChoices;      // --fullscreen, --window, --scale, --filter, --save-dir
 

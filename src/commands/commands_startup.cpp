@@ -5,6 +5,8 @@
 
 namespace tamsel {
 
-void seedScriptRandom(Runtime& rt) { rt.commands.random.seed(platformNow(rt.platform)); }
+void seedScriptRandom(Runtime& rt) {
+  rt.commands.random.seed(rt.settings.randomSeed ? *rt.settings.randomSeed : platformNow(rt.platform));
+}
 
 }  // namespace tamsel

@@ -24,8 +24,9 @@ void bindPrimitives(Runtime& rt) {
 }
 
 void seedPixelRandom(Runtime& rt) {
-  rt.graphics.pixelRandomState =
-      rt.settings.headless ? platformNow(rt.platform) / 1000 : static_cast<uint32_t>(std::time(nullptr));
+  if (rt.settings.randomSeed) rt.graphics.pixelRandomState = *rt.settings.randomSeed;
+  else if (rt.settings.headless) rt.graphics.pixelRandomState = platformNow(rt.platform) / 1000;
+  else rt.graphics.pixelRandomState = static_cast<uint32_t>(std::time(nullptr));
 }
 
 void buildBlendTables(Runtime& rt) { rt.graphics.tables = &blendTables(); }

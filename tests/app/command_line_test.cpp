@@ -33,7 +33,8 @@ TEST(CommandLineTest, BadCommandLinesAreRefusedWithAReason) {
   const std::vector<std::vector<const char*>> bad = {
       {"--bogus"}, {"--frames"}, {"--frames", "0"}, {"--frames", "-3"}, {"--frames", "12x"},
       {"--snapshot-at", "5"}, {"--snapshot-at", "0:x.png"}, {"--snapshot-at", "5:"}, {"a", "b"}, {"--audio-out"}, {"--audio-out", ""},
-      {"--scale"}, {"--filter", "smooth"}, {"--save-dir", ""},
+      {"--scale"}, {"--filter", "smooth"}, {"--save-dir", ""}, {"--seed", "-1"}, {"--seed", "4294967296"},
+      {"--record-input", ""},
   };
   for (const auto& args : bad) {
     CommandLine cl;
