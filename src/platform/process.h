@@ -15,6 +15,10 @@ bool startDetached(const std::vector<std::string>& argv);
 // True when `program` names an executable file, directly or on PATH.
 bool programExists(const std::string& program);
 
+// Runs argv[0] (searched on PATH when it has no slash) and waits for it to end; its
+// exit status, or -1 when it could not be started or a signal ended it.
+int runAndWait(const std::vector<std::string>& argv);
+
 // A program started to be waited for.
 struct ChildProcess {
   int id = -1;  // -1: none (never started, or already collected)

@@ -138,6 +138,13 @@ TEST(PackTool, ABundleRunsFromItsAppendedPack) {
     const auto direct = runProgram("tamsel", {"--headless", "--frames", "3", named});
     EXPECT_EQ(direct.exitStatus, 0) << named << ": " << direct.standardError;
   }
+  // The debug information stays out unless asked for (a build without any gives
+  // the same size both ways).
+  const std::string withDebug = work.path() + "/mygame-debug";
+  ASSERT_EQ(runProgram("tpftool", {"bundle", "--keep-debug", builtProgramPath("tamsel"), pack, withDebug}).exitStatus, 0);
+  EXPECT_LE(std::filesystem::file_size(bundle), std::filesystem::file_size(withDebug));
+  EXPECT_EQ(runExecutable(withDebug, {"--headless", "--frames", "3", work.path() + "/empty"}).exitStatus, 0);
+  EXPECT_FALSE(std::filesystem::exists(bundle + ".stripped"));
 }
 
 }  // namespace

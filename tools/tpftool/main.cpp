@@ -14,8 +14,9 @@ const char kUsage[] =
     "  list PACK                 name, kind, size, stored size, compression, check\n"
     "  extract PACK [DEST]       write every entry below DEST (default: .)\n"
     "  verify PACK               check every entry; exit 1 when one is broken\n"
-    "  bundle EXECUTABLE PACK OUT\n"
-    "      copy the runtime EXECUTABLE with PACK appended: a game in one file\n"
+    "  bundle [--keep-debug] EXECUTABLE PACK OUT\n"
+    "      copy the runtime EXECUTABLE with PACK appended: a game in one file; the copy\n"
+    "      leaves out the debug information unless --keep-debug is given\n"
     "\n"
     "PACK may also be a bundled executable.\n";
 
