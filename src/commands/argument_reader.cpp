@@ -88,6 +88,27 @@ bool passesRangeCheck(Runtime& rt, uint8_t code, int64_t value, std::string_view
   }
 }
 
+}  // namespace
+
+std::string rangeCheckText(uint8_t code) {
+  if (code == 1) return ">= 0";
+  if (code == 2) return ">= 1";
+  if (code >= kFirstRangeCode && code <= kLastRangeCode) {
+    const Bounds& b = kRangeBounds[code - kFirstRangeCode];
+    return std::to_string(b.minimum) + ".." + std::to_string(b.maximum);
+  }
+  switch (code) {
+    case 23: return "-1..16777215 (a colour, or -1)";
+    case 24: return "0..16777215 (a colour)";
+    case 25: return "0..screen width - 1";
+    case 26: return "0..screen height - 1";
+    case 27: return "0..3";
+    default: return "";
+  }
+}
+
+namespace {
+
 char* textBuffer(Runtime& rt, ArgumentPosition& position) {
   if (!position.text) {
     position.text.reset(new (std::nothrow) char[kTextBufferSize]);

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "script/evaluator_state.h"
@@ -131,5 +132,9 @@ int waitMilliseconds(Runtime& rt, uint32_t milliseconds);
 int waitForMessage(Runtime& rt);
 // Makes the running command run again in the task's next turn; returns -1.
 int repeatCommand(Runtime& rt);
+
+// The values range check `code` lets through, as people read them ("0..256",
+// ">= 1"); "" for no check. For the command reference.
+std::string rangeCheckText(uint8_t code);
 
 }  // namespace tamsel

@@ -26,6 +26,10 @@ bool isReadableDirectory(const std::string& path);
 // Size of a regular file, or -1.
 int64_t fileSize(const std::string& path);
 
+// When a regular file was last changed, in nanoseconds since 1970; -1 when it is
+// none.
+int64_t fileModifiedTime(const std::string& path);
+
 // Opens `path` for binary reading when it is a regular file; null otherwise. A
 // folder, FIFO, socket or device is refused without waiting for a writer or a
 // device (it is opened without blocking and tested on the open descriptor, so a

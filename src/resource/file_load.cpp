@@ -60,6 +60,7 @@ int loadFile(Runtime& rt, FileImage& image, std::string_view name, bool reportMi
   if (lookUp) {
     const int found = lookUpFile(rt, image, name);
     if (found <= 0) {
+      if (found == 0) noteMissingFile(rt, name);
       if (reportMissing) {
         if (found == 0) report(rt, kMissingFileCode, true, name);
         else if (found == -1) report(rt, kDamagedFileCode, true, name);

@@ -1,6 +1,9 @@
 #include "resource/file_lookup.h"
 
+#include <cstdio>
+
 #include "app/runtime.h"
+#include "platform/text_encoding.h"
 #include "resource/loose_files.h"
 #include "resource/error_report.h"
 #include "resource/pack_reader.h"
@@ -94,14 +97,31 @@ int findFileTryingExtensions(Runtime& rt, const std::string& name, std::initiali
     return result > 0 ? 1 : 0;
   };
   for (const char* extension : known) {
-    if (endsWithIgnoreAsciiCase(name, extension)) return tryName(name);
+    if (!endsWithIgnoreAsciiCase(name, extension)) continue;
+    const int result = tryName(name);
+    if (result == 0) noteMissingFile(rt, name);
+    return result;
   }
+  std::string tried;
   for (const char* extension : ordered) {
     if (!extension) continue;
     const int result = tryName(name + extension);
     if (result != 0) return result;
+    tried += std::string(tried.empty() ? "" : ", ") + extension;
   }
+  noteMissingFile(rt, name, tried);
   return 0;
+}
+
+void noteMissingFile(Runtime& rt, std::string_view name, std::string_view extensionsTried) {
+  if (!rt.settings.debugMode || !rt.resource.notedMissing.insert(std::string(name)).second) return;
+  const std::string shown = cp932ToUtf8(name);
+  if (extensionsTried.empty()) {
+    std::fprintf(stderr, "tamsel: debug: the game asked for %s, which it does not have\n", shown.c_str());
+  } else {
+    std::fprintf(stderr, "tamsel: debug: the game asked for %s, which it does not have (tried %.*s)\n",
+                 shown.c_str(), static_cast<int>(extensionsTried.size()), extensionsTried.data());
+  }
 }
 
 }  // namespace tamsel

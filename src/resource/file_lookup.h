@@ -46,6 +46,10 @@ int loadFile(Runtime& rt, FileImage& image, std::string_view name, bool reportMi
 int findFileTryingExtensions(Runtime& rt, const std::string& name, std::initializer_list<const char*> known,
                              std::initializer_list<const char*> ordered, FileImage& file, std::string& found);
 
+// In debug mode, says once per name on stderr that the game asked for a file it does
+// not have (loose or in a pack), with the extensions tried when there were some.
+void noteMissingFile(Runtime& rt, std::string_view name, std::string_view extensionsTried = {});
+
 // Media kind from the name's extension (.bmp .png .jpg .gif .psd .wav .ogg).
 MediaKind mediaKindFromName(std::string_view name);
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct ResourceState {
   // Folder listings by UTF-8 host path, filled on demand while looking up loose files
   // and dropped whenever the engine writes into the game folder.
   std::map<std::string, std::vector<std::pair<std::string, bool>>> folderListings;
+
+  // Names of missing files already noted on stderr (debug mode).
+  std::set<std::string> notedMissing;
 };
 
 }  // namespace tamsel

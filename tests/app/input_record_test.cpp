@@ -2,9 +2,6 @@
 // the recording with the same --seed gives the same screen.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "graphics/image_writer.h"
 #include "support/test_support.h"
 
@@ -28,13 +25,6 @@ LOOP
 LOOPEND
 )";
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(InputRecording, ReplayWithTheSameSeedGivesTheSameScreen) {
   TempFolder game;
   game.write("main.tms", kDotGame);
@@ -55,10 +45,10 @@ TEST(InputRecording, ReplayWithTheSameSeedGivesTheSameScreen) {
     args.push_back(game.path());
     const auto result = runProgram("tamsel", args);
     EXPECT_EQ(0, result.exitStatus) << result.standardError;
-    return fileText(game.path() + "/" + snapshot);
+    return readWholeFile(game.path() + "/" + snapshot);
   };
   const std::string played = run("7", "played.txt", "played.png", "recorded.txt");
-  const std::string recorded = fileText(game.path() + "/recorded.txt");
+  const std::string recorded = readWholeFile(game.path() + "/recorded.txt");
   EXPECT_NE(std::string::npos, recorded.find("--seed 7")) << recorded;
   EXPECT_NE(std::string::npos, recorded.find("3 button left down\n4 button left up\n")) << recorded;
   EXPECT_NE(std::string::npos, recorded.find("12 wheel forward\n")) << recorded;

@@ -81,6 +81,31 @@ TEST_F(FileLoadingTest, MissingFilesAndFoldersAreNotFound) {
 }
 
 // The game folder is a folder inside the test's own, beside a file it must not reach.
+TEST_F(FileLoadingTest, InDebugModeAMissingFileIsNotedOncePerName) {
+  game.write("images/bg.bmp", "bmp");
+  FileImage image;
+  std::string found;
+  auto lookForImage = [&](const std::string& name) {
+    return findFileTryingExtensions(*rt, name, {".png", ".bmp"}, {".png", ".bmp"}, image, found);
+  };
+  for (const bool debug : {false, true}) {
+    rt->settings.debugMode = debug;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(kLoadNotFound, loadFile(*rt, image, "data\\none.txt", false));
+    EXPECT_EQ(kLoadNotFound, loadFile(*rt, image, "data\\none.txt", false));
+    EXPECT_EQ(1, lookForImage("images\\bg"));  // found with its second extension: nothing to note
+    EXPECT_EQ(0, lookForImage("images\\fg"));
+    const std::string notes = testing::internal::GetCapturedStderr();
+    if (!debug) {
+      EXPECT_EQ("", notes);
+      continue;
+    }
+    EXPECT_EQ("tamsel: debug: the game asked for data\\none.txt, which it does not have\n"
+              "tamsel: debug: the game asked for images\\fg, which it does not have (tried .png, .bmp)\n",
+              notes);
+  }
+}
+
 TEST(LooseFileConfinement, NamesNeverLeadOutOfTheGameFolder) {
   test::TempFolder root;
   root.write("secret.txt", "secret");

@@ -41,8 +41,10 @@ void TempFolder::write(const std::string& relative, const std::vector<uint8_t>& 
   write(relative, std::string(bytes.begin(), bytes.end()));
 }
 
-std::string TempFolder::read(const std::string& relative) const {
-  std::ifstream in(std::filesystem::path(path_) / relative, std::ios::binary);
+std::string TempFolder::read(const std::string& relative) const { return readWholeFile(path_ + "/" + relative); }
+
+std::string readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();

@@ -48,6 +48,9 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
 // The same for any executable, by path (a bundle a test made, for instance).
 ProcessResult runExecutable(const std::string& path, const std::vector<std::string>& arguments);
 
+// The bytes of a file, or "" when it cannot be read.
+std::string readWholeFile(const std::string& path);
+
 std::string builtProgramPath(const std::string& program);
 std::string sourcePath(const std::string& relative);
 

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "assembler.h"
+#include "reference.h"
 #include "disassembler.h"
 #include "expression.h"
 #include "script/compiled_load.h"
@@ -354,12 +356,46 @@ TEST(Tmasm, TheProgramWritesAFolderAndPrintsItBack) {
   EXPECT_NE(std::string::npos, failed.standardError.find("bad.tms:2: argument frames of WAIT takes a number"));
 }
 
+TEST(Tmasm, MediaBesideTheSourcesGoIntoTheGameFolder) {
+  test::TempFolder work;
+  work.write("src/a.tms", "*SYSTEM_START\nWAIT frames=1\n");
+  work.write("src/images/bg.png", "png bytes");
+  work.write("src/sounds/Click.WAV", "wav bytes");
+  work.write("src/notes.txt", "not media");
+  const std::string game = work.path() + "/src/game";  // inside the sources' folder
+  auto made = test::runProgram("tmasm", {"-o", game, work.path() + "/src/a.tms"});
+  ASSERT_EQ(0, made.exitStatus) << made.standardError;
+  EXPECT_EQ("png bytes", work.read("src/game/images/bg.png"));
+  EXPECT_EQ("wav bytes", work.read("src/game/sounds/Click.WAV"));
+  EXPECT_FALSE(std::filesystem::exists(game + "/notes.txt"));
+  EXPECT_FALSE(std::filesystem::exists(game + "/game"));
+  // A changed image is copied again; --no-assets copies nothing.
+  work.write("src/images/bg.png", "new png bytes");
+  ASSERT_EQ(0, test::runProgram("tmasm", {"-o", game, work.path() + "/src/a.tms"}).exitStatus);
+  EXPECT_EQ("new png bytes", work.read("src/game/images/bg.png"));
+  const std::string bare = work.path() + "/bare";
+  ASSERT_EQ(0, test::runProgram("tmasm", {"-o", bare, "--no-assets", work.path() + "/src/a.tms"}).exitStatus);
+  EXPECT_FALSE(std::filesystem::exists(bare + "/images"));
+}
+
 TEST(Tools, EachAnswersVersion) {
   for (const char* tool : {"tmasm", "tpftool", "tmanim"}) {
     const auto result = test::runProgram(tool, {"--version"});
     EXPECT_EQ(0, result.exitStatus) << tool;
     EXPECT_EQ(std::string(tool) + " " + TAMSEL_VERSION + "\n", result.standardOutput);
   }
+}
+
+TEST(Tmasm, TheReferenceDocsAreUpToDate) {
+  // When a command is built or a table changes, rerun the generator:
+  //   build/tmasm --reference commands > docs/commands.md
+  //   build/tmasm --reference system-variables > docs/system-variables.md
+  EXPECT_EQ(commandReference(), test::readWholeFile(test::sourcePath("docs/commands.md")));
+  EXPECT_EQ(systemVariableReference(), test::readWholeFile(test::sourcePath("docs/system-variables.md")));
+  const std::string commands = commandReference();
+  EXPECT_NE(std::string::npos, commands.find("## MSGBOX\n")) << "every command has a section";
+  EXPECT_NE(std::string::npos, commands.find("| `opacity` | 2 | number | 0..256 |"));
+  EXPECT_NE(std::string::npos, systemVariableReference().find("| 13 | Enter |"));
 }
 
 }  // namespace

@@ -73,4 +73,28 @@ bool parseInteger(const std::string& text, int64_t minimum, int64_t maximum, int
   return true;
 }
 
+bool appendFileBytes(const std::string& path, uint64_t length, std::FILE* out, std::string& error) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) {
+    error = withReason(path + ": cannot open");
+    return false;
+  }
+  uint8_t buffer[1 << 16];
+  bool ok = true;
+  while (length > 0 && ok) {
+    const size_t want = length < sizeof buffer ? static_cast<size_t>(length) : sizeof buffer;
+    const size_t got = std::fread(buffer, 1, want, in);
+    if (got != want) {
+      error = std::ferror(in) ? withReason(path + ": cannot read") : path + ": shorter than expected";
+      ok = false;
+    } else if (std::fwrite(buffer, 1, got, out) != got) {
+      error = withReason("cannot write");
+      ok = false;
+    }
+    length -= got;
+  }
+  std::fclose(in);
+  return ok;
+}
+
 }  // namespace tamsel::tools

@@ -4,6 +4,7 @@
 // dispatch and number arguments.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ std::string withReason(const std::string& text);
 // Whole files; `error` says what went wrong ("cannot open: No such file...").
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+// Appends the first `length` bytes of the file at `path` to `out`, in blocks.
+bool appendFileBytes(const std::string& path, uint64_t length, std::FILE* out, std::string& error);
 
 // A subcommand: its arguments after the subcommand's name; returns the exit status.
 struct Subcommand {

@@ -8,7 +8,9 @@
 
 #include "assembler.h"
 #include "disassembler.h"
+#include "game_assets.h"
 #include "link_compiler.h"
+#include "reference.h"
 #include "platform/files.h"
 #include "source_files.h"
 #include "tool_support.h"
@@ -19,10 +21,15 @@ using namespace tamsel;
 using namespace tamsel::tmasm;
 
 const char kUsage[] =
-    "usage: tmasm [-o GAME_DIR] FILE.tms...   assemble into GAME_DIR/tmbin (default: the current folder)\n"
+    "usage: tmasm [-o GAME_DIR] [--no-assets] FILE.tms...\n"
+    "                                         assemble into GAME_DIR/tmbin (default: the current folder),\n"
+    "                                         and copy the images, sounds, movies and fonts beside the\n"
+    "                                         sources into GAME_DIR (not with --no-assets)\n"
     "       tmasm --disassemble GAME_DIR      print the game's compiled scripts as assembler text\n"
     "       tmasm tm                          as a game's compiler, started by the engine: assemble the\n"
     "                                         game folder's .tms files and hand them to the engine\n"
+    "       tmasm --reference commands|system-variables\n"
+    "                                         print the command or system-variable reference (Markdown)\n"
     "       tmasm --help | --version\n";
 
 // Script bodies left from an earlier, larger game would never be read, but they
@@ -41,7 +48,7 @@ void removeStaleBodies(const std::string& folder, const std::vector<OutputFile>&
   }
 }
 
-int assembleCommand(const std::string& output, const std::vector<std::string>& inputs) {
+int assembleCommand(const std::string& output, const std::vector<std::string>& inputs, bool copyAssets) {
   std::vector<SourceFile> sources;
   if (!readSourceFiles(inputs, sources)) return tools::kExitFailed;
   std::vector<OutputFile> files;
@@ -64,6 +71,7 @@ int assembleCommand(const std::string& output, const std::vector<std::string>& i
     }
   }
   removeStaleBodies(folder, files);
+  if (copyAssets && !copyGameAssets(inputs, output)) return tools::kExitFailed;
   return 0;
 }
 
@@ -85,6 +93,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "tm") == 0) return compileForEngine();
   std::vector<std::string> inputs;
   std::string output = ".";
+  bool copyAssets = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -95,12 +104,26 @@ int main(int argc, char** argv) {
       std::printf("tmasm %s\n", TAMSEL_VERSION);
       return 0;
     }
+    if (arg == "--reference") {
+      const std::string what = i + 2 == argc ? argv[i + 1] : "";
+      if (what != "commands" && what != "system-variables") {
+        std::fputs(kUsage, stderr);
+        return 2;
+      }
+      const std::string text = what == "commands" ? commandReference() : systemVariableReference();
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return 0;
+    }
     if (arg == "--disassemble") {
       if (i + 2 != argc) {
         std::fputs(kUsage, stderr);
         return 2;
       }
       return disassembleCommand(argv[i + 1]);
+    }
+    if (arg == "--no-assets") {
+      copyAssets = false;
+      continue;
     }
     if (arg == "-o") {
       if (++i >= argc) {
@@ -120,5 +143,5 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  return assembleCommand(output, inputs);
+  return assembleCommand(output, inputs, copyAssets);
 }

@@ -11,31 +11,6 @@
 namespace tamsel::tpftool {
 namespace {
 
-// Appends `length` bytes of `path` from its start.
-bool copyFrom(const std::string& path, uint64_t length, std::FILE* out, std::string& error) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) {
-    error = withReason(path + ": cannot open");
-    return false;
-  }
-  uint8_t buffer[1 << 16];
-  bool ok = true;
-  while (length > 0 && ok) {
-    const size_t want = length < sizeof buffer ? static_cast<size_t>(length) : sizeof buffer;
-    const size_t got = std::fread(buffer, 1, want, in);
-    if (got != want) {
-      error = std::ferror(in) ? withReason(path + ": cannot read") : path + ": shorter than expected";
-      ok = false;
-    } else if (std::fwrite(buffer, 1, got, out) != got) {
-      error = withReason("cannot write");
-      ok = false;
-    }
-    length -= got;
-  }
-  std::fclose(in);
-  return ok;
-}
-
 // A copy of `executable` without debug information (a player has no use for it,
 // and it is most of the runtime's size), made by the binary tools' objcopy; "" when
 // it cannot be made, after a note: the bundle then carries the executable as it is.
@@ -111,12 +86,12 @@ int bundleCommand(const std::vector<std::string>& allArgs) {
   }
   std::string error;
   const std::vector<uint8_t> block = appendedBlock(false);
-  bool ok = copyFrom(executable, imageSize, out, error);
+  bool ok = tools::appendFileBytes(executable, imageSize, out, error);
   if (ok && std::fwrite(block.data(), 1, block.size(), out) != block.size()) {
     error = withReason("cannot write");
     ok = false;
   }
-  ok = ok && copyFrom(packPath, static_cast<uint64_t>(packLength), out, error);
+  ok = ok && tools::appendFileBytes(packPath, static_cast<uint64_t>(packLength), out, error);
   if (std::fclose(out) != 0 && ok) {
     error = withReason("cannot write");
     ok = false;
