@@ -1,6 +1,7 @@
 #include "display/windows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "display/window_drag.h"
@@ -200,6 +201,12 @@ int createMainWindow(Runtime& rt) {
   // Without a desktop nothing can take the focus away: the window is active.
   main.active = platformHasDisplay(rt.platform) ? 0 : 1;
   applySizeLimits(rt);
+  // A desktop that draws everything larger would show the game small: the window
+  // starts at the nearest whole multiple of the game size that fits.
+  const long factor = std::lround(video(rt).displayScale(rt.platform));
+  if (factor > 1 && d.presentWidth == main.width && d.presentHeight == main.height) {
+    setWindowScale(rt, static_cast<int>(std::min(factor, 8L)));
+  }
   return 0;
 }
 

@@ -112,6 +112,9 @@ struct VideoArea {
   bool (*monitorBounds)(Platform&, int monitor, DesktopRect& bounds);
   // The monitor's area without task bars and panels.
   bool (*monitorWorkArea)(Platform&, int monitor, DesktopRect& area);
+  // How much the desktop enlarges what it draws (2 on a doubled high-density
+  // desktop); 1 when it says nothing.
+  double (*displayScale)(Platform&);
   // The monitor that holds most of the window, -1 when unknown.
   int (*windowMonitor)(Platform&, int index);
   // The monitor's display modes in the desktop's order.

@@ -31,6 +31,22 @@ TEST(PlayerKeys, AltDigitsScaleTheWindowAndF11TogglesFullScreen) {
   EXPECT_EQ(900, tall.view().clientHeight);
 }
 
+TEST(PlayerKeys, OnAnEnlargingDesktopTheWindowStartsAtAWholeMultiple) {
+  const struct {
+    double scale;
+    int width, height, clientWidth;
+  } cases[] = {
+      {1.0, 320, 240, 320}, {1.25, 320, 240, 320}, {1.5, 320, 240, 640}, {2.0, 320, 240, 640},
+      {3.0, 320, 240, 960}, {2.0, 1280, 800, 1280},  // twice would not fit the 1920 x 1080 desktop
+  };
+  for (const auto& c : cases) {
+    WindowFixture f(c.width, c.height, c.scale);
+    f.frames(1);
+    EXPECT_EQ(c.clientWidth, f.view().clientWidth) << c.scale << " " << c.width;
+    EXPECT_EQ(c.clientWidth * c.height / c.width, f.view().clientHeight) << c.scale << " " << c.width;
+  }
+}
+
 TEST(PlayerKeys, CtrlQAsksAndQuitsOnlyOnYes) {
   const struct {
     int answer;

@@ -20,9 +20,11 @@ struct WindowFixture {
   TempFolder folder;
   std::unique_ptr<Runtime> rt;
 
-  explicit WindowFixture(int width = 800, int height = 600) {
+  // `desktopScale`: how much the desktop enlarges what it draws.
+  explicit WindowFixture(int width = 800, int height = 600, double desktopScale = 1.0) {
     rt = headlessRuntime(folder.path());
     headlessKeepFrames(rt->platform, true);
+    headlessSetDisplayScale(rt->platform, desktopScale);
     rt->app.desktop = rt->platform.backend->video->desktopInfo(rt->platform);
     DisplayWindow& main = rt->display.windows[0];
     main.width = main.clientWidth = width;

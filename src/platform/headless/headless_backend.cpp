@@ -66,6 +66,7 @@ bool headlessCursorShown(Platform& p) { return data(p).cursorShown; }
 bool headlessScreenSaverAllowed(Platform& p) { return data(p).screenSaverAllowed; }
 void headlessSetDisplayModes(Platform& p, const std::vector<DisplayModeInfo>& modes) { data(p).modes = modes; }
 void headlessRefuseFullScreen(Platform& p, FullScreenResult how) { data(p).refuseFullScreen = how; }
+void headlessSetDisplayScale(Platform& p, double scale) { data(p).displayScale = scale; }
 
 void headlessResizeByDesktop(Platform& p, int index, int width, int height) {
   if (window(p, index)) resize(p, index, width, height);

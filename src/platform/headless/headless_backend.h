@@ -67,6 +67,8 @@ bool headlessScreenSaverAllowed(Platform& platform);
 // fail with `how` (Entered: they succeed again).
 void headlessSetDisplayModes(Platform& platform, const std::vector<DisplayModeInfo>& modes);
 void headlessRefuseFullScreen(Platform& platform, FullScreenResult how);
+// The desktop's scale the video area reports (1 unless set).
+void headlessSetDisplayScale(Platform& platform, double scale);
 // Gives a window another client size the way a window manager would, in any mode.
 void headlessResizeByDesktop(Platform& platform, int index, int width, int height);
 

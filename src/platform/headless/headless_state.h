@@ -41,6 +41,7 @@ struct HeadlessData {
   std::vector<DisplayModeInfo> modes{{640, 480, 32},   {800, 600, 32},   {1024, 768, 32}, {1280, 720, 32},
                                      {1280, 1024, 32}, {1360, 768, 32},  {1600, 900, 32}, {1920, 1080, 32}};
   FullScreenResult refuseFullScreen = FullScreenResult::Entered;
+  double displayScale = 1.0;
   uint8_t keys[256] = {};
   int pointerX = 0, pointerY = 0;
   JoystickSample joysticks[kJoystickSlots];

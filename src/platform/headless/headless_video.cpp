@@ -156,6 +156,8 @@ bool monitorBounds(Platform&, int monitor, DesktopRect& bounds) {
 
 bool monitorWorkArea(Platform& p, int monitor, DesktopRect& area) { return monitorBounds(p, monitor, area); }
 
+double displayScale(Platform& p) { return data(p).displayScale; }
+
 int windowMonitor(Platform& p, int index) { return window(p, index) ? 0 : -1; }
 
 void displayModes(Platform& p, int monitor, std::vector<DisplayModeInfo>& modes) {
@@ -278,6 +280,7 @@ const VideoArea kVideo = {
     .monitorCount = monitorCount,
     .monitorBounds = monitorBounds,
     .monitorWorkArea = monitorWorkArea,
+    .displayScale = displayScale,
     .windowMonitor = windowMonitor,
     .displayModes = displayModes,
     .enterFullScreen = enterFullScreen,

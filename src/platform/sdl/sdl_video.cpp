@@ -1,8 +1,11 @@
 #include "platform/sdl/sdl_state.h"
 #include "platform/sdl/sdl_x11.h"
 
+#include "platform/environment.h"
+
 #include <SDL_shape.h>
 #include <algorithm>
+#include <cstdlib>
 
 namespace tamsel::sdl {
 namespace {
@@ -241,6 +244,19 @@ bool monitorWorkArea(Platform&, int monitor, DesktopRect& area) {
   return true;
 }
 
+// X11 desktops say their scale through GDK_SCALE (whole numbers) or the resource
+// Xft.dpi (96 is 1); SDL 2 itself tells only the monitor's physical density, which
+// is not what the desktop chose.
+double displayScale(Platform& p) {
+  const std::string gdkScale = environmentValue("GDK_SCALE");
+  if (!gdkScale.empty()) {
+    const int scale = std::atoi(gdkScale.c_str());
+    if (scale >= 1 && scale <= 8) return scale;
+  }
+  const double dpi = x11ResourceDpi(sdlWindow(p, 0));
+  return dpi >= 48 && dpi <= 960 ? dpi / 96.0 : 1.0;
+}
+
 int windowMonitor(Platform& p, int index) {
   SDL_Window* w = sdlWindow(p, index);
   return w ? SDL_GetWindowDisplayIndex(w) : -1;
@@ -382,6 +398,7 @@ const VideoArea kVideo = {
     .monitorCount = monitorCount,
     .monitorBounds = monitorBounds,
     .monitorWorkArea = monitorWorkArea,
+    .displayScale = displayScale,
     .windowMonitor = windowMonitor,
     .displayModes = displayModes,
     .enterFullScreen = enterFullScreen,

@@ -2,6 +2,9 @@
 
 #include <SDL_syswm.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -68,6 +71,22 @@ bool x11PlaceWindow(SDL_Window* window, int x, int y, int width, int height) {
   return true;
 }
 
+double x11ResourceDpi(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!x11Handles(window, display, xwindow)) return 0;
+  const char* resources = XResourceManagerString(display);
+  if (!resources) return 0;
+  // One resource per line, "Xft.dpi:\t192".
+  for (const char* line = resources; *line;) {
+    if (std::strncmp(line, "Xft.dpi:", 8) == 0) return std::strtod(line + 8, nullptr);
+    const char* end = std::strchr(line, '\n');
+    if (!end) break;
+    line = end + 1;
+  }
+  return 0;
+}
+
 bool x11WindowGeometry(SDL_Window* window, int& x, int& y, int& width, int& height) {
   Display* display = nullptr;
   Window xwindow = 0;
@@ -86,6 +105,7 @@ bool x11WindowGeometry(SDL_Window* window, int& x, int& y, int& width, int& heig
 bool x11WithoutWindowManager(SDL_Window*) { return false; }
 bool x11PlaceWindow(SDL_Window*, int, int, int, int) { return false; }
 bool x11WindowGeometry(SDL_Window*, int&, int&, int&, int&) { return false; }
+double x11ResourceDpi(SDL_Window*) { return 0; }
 
 #endif
 

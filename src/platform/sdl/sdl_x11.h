@@ -13,6 +13,9 @@ bool x11WithoutWindowManager(SDL_Window* window);
 // X11 window.
 bool x11PlaceWindow(SDL_Window* window, int x, int y, int width, int height);
 
+// The desktop's Xft.dpi resource on the window's X server; 0 when not set or not X11.
+double x11ResourceDpi(SDL_Window* window);
+
 // The window's position on the screen and its size as the X server has them.
 bool x11WindowGeometry(SDL_Window* window, int& x, int& y, int& width, int& height);
 
