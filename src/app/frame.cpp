@@ -114,7 +114,7 @@ int runFrame(Runtime& rt) {
   // A movie over the game screen: the game is neither composed nor presented, the
   // movie's pictures are (its layer flags stay for the composition after it).
   const bool draw = !app.skipDrawing;
-  const bool covered = movieCoversScreen(rt);
+  const bool covered = beginMovieFrame(rt);
   if (draw && !covered && composeWindows(rt) != 0) return 1;
   if (draw) drawMovies(rt);
   writeSnapshotsOfFrame(rt);

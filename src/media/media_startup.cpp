@@ -17,6 +17,13 @@ bool movieCoversScreen(const Runtime& rt) {
   return rt.settings.movieMethod == 0 ? m.open : m.playing;
 }
 
+bool beginMovieFrame(Runtime& rt) {
+  const bool covered = movieCoversScreen(rt);
+  if (rt.media.screenCovered && !covered) recomposeScreen(rt);
+  rt.media.screenCovered = covered;
+  return covered;
+}
+
 void drawMovies(Runtime& rt) {
   MovieState& movie = rt.media.movie;
   if (playbackRunning(movie.playback)) {

@@ -12,6 +12,10 @@ void startMedia(Runtime& rt);
 // the game; the movie's pictures are presented instead).
 bool movieCoversScreen(const Runtime& rt);
 
+// At each frame before composing: whether a movie covers the screen this frame.
+// When a cover has just ended, the whole game screen is composed again.
+bool beginMovieFrame(Runtime& rt);
+
 // Once per drawn frame, after composing: the movie's and the player's pictures due
 // now go into the display layer, and a movie that has reached its end ends as its
 // method says.

@@ -69,6 +69,7 @@ struct PlayerState {
 struct MediaState {
   MovieState movie;
   PlayerState player;
+  bool screenCovered = false;  // a movie covered the screen in the last frame
 };
 
 }  // namespace tamsel

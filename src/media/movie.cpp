@@ -96,7 +96,6 @@ void closeMovie(Runtime& rt) {
   m.playing = false;
   m.open = false;
   m.volume = 256;
-  recomposeScreen(rt);
 }
 
 }  // namespace tamsel
