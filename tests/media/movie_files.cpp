@@ -53,6 +53,7 @@ AVCodecContext* openEncoder(Muxing& m, const std::string& name, AVStream*& strea
       c->bit_rate = r.bitRate;
       c->gop_size = r.framesPerSecond * 2;
     }
+    if (!r.preset.empty()) av_opt_set(c->priv_data, "preset", r.preset.c_str(), 0);
   } else {
     c->sample_rate = r.sampleRate;
     c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
@@ -95,6 +96,25 @@ void fillPicture(AVFrame* f, uint32_t rgb) {
   }
 }
 
+// A diagonal gradient that scrolls, under a grain that changes every picture:
+// work for a decoder like that of filmed footage.
+void fillTexture(AVFrame* f, int index) {
+  uint32_t seed = static_cast<uint32_t>(index) * 2654435761u + 1;
+  for (int row = 0; row < f->height; ++row) {
+    uint8_t* y = f->data[0] + row * f->linesize[0];
+    for (int x = 0; x < f->width; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      y[x] = static_cast<uint8_t>(((x + row + index * 4) & 0xFF) / 2 + 40 + ((seed >> 28) & 0x0F));
+    }
+  }
+  for (int row = 0; row < (f->height + 1) / 2; ++row) {
+    for (int x = 0; x < (f->width + 1) / 2; ++x) {
+      f->data[1][row * f->linesize[1] + x] = static_cast<uint8_t>(128 + ((x - index) & 0x3F) - 32);
+      f->data[2][row * f->linesize[2] + x] = static_cast<uint8_t>(128 + ((row + index) & 0x3F) - 32);
+    }
+  }
+}
+
 }  // namespace
 
 bool writeMovie(const std::string& path, const MovieRecipe& r, std::string& error) {
@@ -128,7 +148,7 @@ bool writeMovie(const std::string& path, const MovieRecipe& r, std::string& erro
     av_frame_get_buffer(sound, 0);
   }
   bool ok = true;
-  const size_t pictures = m.video ? r.colours.size() : 0;
+  const size_t pictures = !m.video ? 0 : r.texture ? static_cast<size_t>(r.pictureCount) : r.colours.size();
   size_t next = 0;
   // Pictures and sound interleaved by time, as a muxer likes them.
   while (ok && (next < pictures || (m.audio && soundDone < soundTotal))) {
@@ -136,7 +156,8 @@ bool writeMovie(const std::string& path, const MovieRecipe& r, std::string& erro
     const double soundTime = m.audio && soundDone < soundTotal ? static_cast<double>(soundDone) / r.sampleRate : 1e18;
     if (pictureTime <= soundTime) {
       av_frame_make_writable(picture);
-      fillPicture(picture, r.colours[next]);
+      if (r.texture) fillTexture(picture, static_cast<int>(next));
+      else fillPicture(picture, r.colours[next]);
       picture->pts = static_cast<int64_t>(next++);
       ok = drain(m, m.video, m.videoStream, picture);
     } else {

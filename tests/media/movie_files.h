@@ -15,9 +15,12 @@ struct MovieRecipe {
   int width = 64;
   int height = 48;
   int framesPerSecond = 25;
-  std::vector<uint32_t> colours;      // one 0xRRGGBB per picture
+  std::vector<uint32_t> colours;      // one 0xRRGGBB per picture (without texture)
   bool intraOnly = true;              // every picture a key picture at a fine quantiser
   int64_t bitRate = 0;                // with intraOnly false: the video's bit rate
+  std::string preset;                 // the encoder's "preset" option, when it has one
+  bool texture = false;               // pictures of moving texture instead of solid colours
+  int pictureCount = 0;               // with texture: how many pictures
   double toneSeconds = 0.0;           // length of the sound
   double toneHz = 1000.0;
   double toneAmplitude = 0.5;         // of full scale
