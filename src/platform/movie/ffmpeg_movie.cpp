@@ -13,6 +13,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/log.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -261,7 +262,14 @@ MovieDecoder* openMovie(const std::string& pathUtf8, int audioRate, bool lockste
     return nullptr;
   }
   m->format->interrupt_callback = {interruptRead, m};
-  if (avformat_open_input(&m->format, pathUtf8.c_str(), nullptr, nullptr) < 0) {
+  // The file and nothing else: no name read as a protocol, and no playlist inside
+  // a damaged or hostile file sends the demuxer to the network.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const std::string url = "file:" + pathUtf8;
+  const int opened = avformat_open_input(&m->format, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) {
     errorUtf8 = "not a movie file";
     freeDecoder(m);
     return nullptr;
