@@ -364,8 +364,10 @@ int pullAudio(MovieDecoder* m, int16_t* stereo, int frames) {
     m->changed.wait(guard, [&] { return soundFrames(*m) >= static_cast<size_t>(frames) || decoderIdle(*m); });
   }
   const int taken = static_cast<int>(std::min(soundFrames(*m), static_cast<size_t>(std::max(frames, 0))));
-  std::memcpy(stereo, m->sound.data() + m->soundRead, static_cast<size_t>(taken) * 2 * sizeof(int16_t));
-  m->soundRead += static_cast<size_t>(taken) * 2;
+  if (taken > 0) {
+    std::memcpy(stereo, m->sound.data() + m->soundRead, static_cast<size_t>(taken) * 2 * sizeof(int16_t));
+    m->soundRead += static_cast<size_t>(taken) * 2;
+  }
   if (frames > taken) std::memset(stereo + taken * 2, 0, static_cast<size_t>(frames - taken) * 2 * sizeof(int16_t));
   if (taken > 0) m->changed.notify_all();
   return taken;
