@@ -40,6 +40,9 @@ int64_t playbackClockMs(Runtime& rt, MoviePlayback& p) {
 
 // The part of `rect` inside a width x height screen; false when none is.
 bool visiblePart(const ScreenRect& rect, int32_t width, int32_t height, ScreenRect& visible) {
+  // Script values: far-away corners would overflow the sums below.
+  constexpr int64_t kFar = int64_t{1} << 40;
+  if (rect.x < -kFar || rect.x > kFar || rect.y < -kFar || rect.y > kFar) return false;
   visible.x = std::max<int64_t>(rect.x, 0);
   visible.y = std::max<int64_t>(rect.y, 0);
   visible.width = std::min<int64_t>(rect.x + rect.width, width) - visible.x;
@@ -91,7 +94,8 @@ bool drawPlayback(Runtime& rt, MoviePlayback& p, const ScreenRect& rect, bool re
   Layer* layer = layerOf(rt.display.windows[0].displayLayer);
   const int64_t ms = playbackClockMs(rt, p);
   ScreenRect visible;
-  const bool drawable = layer && layer->pixels && rect.width <= kMaxLayerWidth && rect.height <= kMaxLayerWidth &&
+  const bool drawable = layer && layer->pixels && rect.width > 0 && rect.height > 0 &&
+                        rect.width <= kMaxLayerWidth && rect.height <= kMaxLayerWidth &&
                         visiblePart(rect, layer->width, layer->height, visible);
   const bool moved = rect.x != p.drawnRect.x || rect.y != p.drawnRect.y || rect.width != p.drawnRect.width ||
                      rect.height != p.drawnRect.height;
