@@ -111,8 +111,12 @@ int runFrame(Runtime& rt) {
     if (app.stop) return 1;
   } while (app.anotherPassRequest != 0);
 
-  const bool draw = !app.skipDrawing && !movieCoversScreen(rt);
-  if (draw && composeWindows(rt) != 0) return 1;
+  // A movie over the game screen: the game is neither composed nor presented, the
+  // movie's pictures are (its layer flags stay for the composition after it).
+  const bool draw = !app.skipDrawing;
+  const bool covered = beginMovieFrame(rt);
+  if (draw && !covered && composeWindows(rt) != 0) return 1;
+  if (draw) drawMovies(rt);
   writeSnapshotsOfFrame(rt);
 
   if (!app.firstFrameDone) {
@@ -124,7 +128,10 @@ int runFrame(Runtime& rt) {
   advanceSoundFrame(rt);
   updateMenuStrip(rt);
 
-  if (draw) {
+  if (draw && covered) {
+    presentWindow(rt, 0);
+    moviePresented(rt);
+  } else if (draw) {
     presentWindows(rt);
     ++app.pacing.drawsCounted;
     resetLayerDirtyState(rt);

@@ -1,5 +1,6 @@
 #include "app/runtime.h"
 
+#include "media/media_startup.h"
 #include "platform/files.h"
 #include "script/script_location.h"
 #include "sound/sound_startup.h"
@@ -8,6 +9,7 @@ namespace tamsel {
 
 Runtime::~Runtime() {
   stopSound(*this);
+  stopMovies(*this);
   if (platform.backend && platform.backendData) platform.backend->stop(platform);
 }
 

@@ -12,6 +12,7 @@
 #include "display/windows.h"
 #include "graphics/glyphs.h"
 #include "graphics/graphics_startup.h"
+#include "media/media_startup.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text_encoding.h"
@@ -163,6 +164,7 @@ int runStartUpSteps(Runtime& rt) {
   if (buildLayerTree(rt) != 0) return -1;
   if (buildTaskTree(rt) != 0) return -1;
   if (rt.settings.soundEnabled) openSoundDevice(rt);
+  startMedia(rt);
   initJoysticks(rt);
 
   recordStartTime(rt);

@@ -8,6 +8,7 @@
 #include "commands/layer_commands.h"
 #include "commands/layer_draw_command.h"
 #include "commands/message_commands.h"
+#include "commands/movie_commands.h"
 #include "commands/save_commands.h"
 #include "commands/sound_commands.h"
 #include "commands/task_commands.h"
@@ -44,9 +45,9 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandArgCheck14, "ARGCHECK14", ARGCHECK},
     {kCommandFileOp, "FILEOP", NOT_BUILT},
     {kCommandFileGet, "FILEGET", NOT_BUILT},
-    {kCommandPlayerOpen, "PLAYEROPEN", NOT_BUILT},
-    {kCommandPlayerClose, "PLAYERCLOSE", NOT_BUILT},
-    {kCommandPlayerGet, "PLAYERGET", NOT_BUILT},
+    {kCommandPlayerOpen, "PLAYEROPEN", commandPlayerOpen},
+    {kCommandPlayerClose, "PLAYERCLOSE", commandPlayerClose},
+    {kCommandPlayerGet, "PLAYERGET", commandPlayerGet},
     {kCommandRealDef, "REALDEF", commandRealDef},
     {kCommandFontSet, "FONTSET", commandFontSet},
     {kCommandFontGet, "FONTGET", commandFontGet},
@@ -83,9 +84,9 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandArgCheck53, "ARGCHECK53", ARGCHECK},
     {kCommandArgCheck54, "ARGCHECK54", ARGCHECK},
     {kCommandCursorSet, "CURSORSET", NOT_BUILT},
-    {kCommandMoviePlay, "MOVIEPLAY", NOT_BUILT},
-    {kCommandMovieStop, "MOVIESTOP", NOT_BUILT},
-    {kCommandMovieGet, "MOVIEGET", NOT_BUILT},
+    {kCommandMoviePlay, "MOVIEPLAY", commandMoviePlay},
+    {kCommandMovieStop, "MOVIESTOP", commandMovieStop},
+    {kCommandMovieGet, "MOVIEGET", commandMovieGet},
     {kCommandArgCheck59, "ARGCHECK59", ARGCHECK},
     {kCommandNop60, "NOP60", NOP},
     {kCommandRegGet, "REGGET", NOT_BUILT},

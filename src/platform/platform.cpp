@@ -13,6 +13,7 @@ bool platformOffers(const Platform& platform, PlatformArea area) {
     case PlatformArea::Audio: return b->audio != nullptr;
     case PlatformArea::Gpu: return b->gpu != nullptr;
     case PlatformArea::Fonts: return b->fonts != nullptr;
+    case PlatformArea::Movie: return b->movie != nullptr;
   }
   return false;
 }

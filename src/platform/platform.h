@@ -23,11 +23,12 @@
 #include "platform/area_fonts.h"
 #include "platform/area_gpu.h"
 #include "platform/area_input.h"
+#include "platform/area_movie.h"
 #include "platform/area_video.h"
 
 namespace tamsel {
 
-enum class PlatformArea : uint8_t { Clock, Video, Input, Dialogs, Audio, Gpu, Fonts };
+enum class PlatformArea : uint8_t { Clock, Video, Input, Dialogs, Audio, Gpu, Fonts, Movie };
 
 // One backend: its lifetime and its area tables.
 struct PlatformBackend {
@@ -44,6 +45,7 @@ struct PlatformBackend {
   const AudioArea* audio;  // null: not offered
   const GpuArea* gpu;
   const FontArea* fonts;
+  const MovieArea* movie;
 };
 
 struct Platform {
@@ -52,7 +54,7 @@ struct Platform {
 };
 
 // Whether the platform's backend offers `area`; callers of an optional area
-// (audio, GPU, fonts) ask this before they use its table.
+// (audio, GPU, fonts, movies) ask this before they use its table.
 bool platformOffers(const Platform& platform, PlatformArea area);
 
 inline uint32_t platformNow(Platform& p) { return p.backend->clock->nowMs(p); }

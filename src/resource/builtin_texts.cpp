@@ -23,7 +23,10 @@ const char kLicenceNotice[] =
     "  Copyright (C) 2009-2023 D. R. Commander and others. IJG License, Modified BSD License.\n"
     "  This software is based in part on the work of the Independent JPEG Group.\n"
     "・libogg, libvorbis, libvorbisfile\n"
-    "  Copyright (c) 2002-2020 Xiph.org Foundation. BSD-style license.\n";
+    "  Copyright (c) 2002-2020 Xiph.org Foundation. BSD-style license.\n"
+    "・FFmpeg (libavformat, libavcodec, libswscale, libswresample, libavutil)\n"
+    "  Copyright (c) 2000-2022 the FFmpeg developers. GNU LGPL version 2.1 or later\n"
+    "  (as Debian builds it, GNU GPL version 2 or later).\n";
 
 struct BuiltinEntry {
   uint32_t code;

@@ -84,6 +84,15 @@ const ReferenceCase kCases[] = {
      "global int volume[2] @1000\n*SYSTEM_START\nSOUNDSET path=\"g/\" volume=77\nWAIT frames=1\n"
      "SOUNDGET path=\"g/\" volume result=volume[1]\n",
      [](const AssembledGame& g) { EXPECT_EQ(77, g.integer(1000, 1)); }},
+    {"MOVIEPLAY, MOVIEGET and PLAYERGET",
+     {{56, 2}, {56, 4}, {58, 7}, {19, 9}},
+     "global int answers[3] @1000 = 9\n*SYSTEM_START\nMOVIEPLAY x=5 width=100\nMOVIEGET x result=answers[0]\n"
+     "MOVIEGET width result=answers[1]\nPLAYERGET mode result=answers[2]\n",
+     [](const AssembledGame& g) {
+       EXPECT_EQ(5, g.integer(1000, 0));
+       EXPECT_EQ(100, g.integer(1000, 1));
+       EXPECT_EQ(0, g.integer(1000, 2));
+     }},
     {"INTDEF, REALDEF and STRDEF",
      {{36, 0}, {36, 1}, {20, 0}, {20, 1}, {75, 0}, {75, 1}},
      "global int grid @1000\nglobal real speeds @1001\nglobal str names @1002\n*SYSTEM_START\n"

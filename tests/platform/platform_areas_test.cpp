@@ -16,7 +16,7 @@ TEST(PlatformAreas, BothBackendsOfferTheSameAreasAndNoGpuYet) {
   const Case cases[] = {
       {PlatformArea::Clock, true}, {PlatformArea::Video, true}, {PlatformArea::Input, true},
       {PlatformArea::Dialogs, true}, {PlatformArea::Audio, true}, {PlatformArea::Gpu, false},
-      {PlatformArea::Fonts, true},
+      {PlatformArea::Fonts, true}, {PlatformArea::Movie, true},
   };
   for (const PlatformBackend* backend : {&headlessBackend(), &sdlBackend()}) {
     Platform platform;

@@ -2,6 +2,7 @@
 
 #include "platform/headless/headless_state.h"
 #include "platform/fonts/freetype_fonts.h"
+#include "platform/movie/ffmpeg_movie.h"
 
 namespace tamsel {
 namespace headless {
@@ -31,6 +32,7 @@ const PlatformBackend kBackend = {
     .audio = &kAudio,
     .gpu = nullptr,
     .fonts = &fonts::kFontArea,
+    .movie = &movie::kMovieArea,
 };
 
 }  // namespace headless

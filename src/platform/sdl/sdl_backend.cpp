@@ -2,6 +2,7 @@
 
 #include "platform/sdl/sdl_state.h"
 #include "platform/fonts/freetype_fonts.h"
+#include "platform/movie/ffmpeg_movie.h"
 #include "platform/sdl/sdl_x11.h"
 
 namespace tamsel {
@@ -68,6 +69,7 @@ const PlatformBackend kBackend = {
     .audio = &kAudio,
     .gpu = nullptr,
     .fonts = &fonts::kFontArea,
+    .movie = &movie::kMovieArea,
 };
 
 }  // namespace sdl
