@@ -86,8 +86,12 @@ int fillSlots(Runtime& rt, int id, int first, ParameterSlot* slots, uint8_t& inU
       slot.real = evaluateArgumentReal(rt, first + i - 1 + kParameterSlots);
       if (rt.app.stop) return -1;
       slot.given = 1;
-    } else if (hasArgument(rt, first + i - 1 + 2 * kParameterSlots)) {
-      slot.text.assign(argumentText(rt, first + i - 1 + 2 * kParameterSlots));
+    } else if (const ArgumentPosition* text = argumentAt(rt, first + i - 1 + 2 * kParameterSlots)) {
+      // A game may declare the texts of another kind: they are evaluated here then.
+      const int descriptor = first + i - 1 + 2 * kParameterSlots;
+      slot.text.assign(text->kind == kArgumentString ? argumentText(rt, descriptor)
+                                                     : evaluateArgumentText(rt, descriptor));
+      if (rt.app.stop) return -1;
       slot.given = 1;
     }
   }

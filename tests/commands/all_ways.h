@@ -3,7 +3,8 @@
 // the handlers chosen per command when the body loads, with each id's own
 // handler only, and with the general evaluator as well; all must leave the same
 // variables, messages, exit state and control state of the main task (its
-// blocks, calls and their parameter and result slots).
+// blocks, calls and, unless a fatal error stopped the program, their parameter
+// and result slots).
 
 #include <gtest/gtest.h>
 
@@ -76,8 +77,10 @@ class GameRun {
                std::to_string(level.end) + " " + std::to_string(level.counter) + " " + std::to_string(level.limit) +
                " " + std::to_string(level.savedIfDepth) + "\n";
       }
-      // The call levels' slots, and the results of the level above.
-      for (int k = 1; k <= task->callDepth + 1 && k < kNestingLevels; ++k) {
+      // The call levels' slots, and the results of the level above; after a
+      // fatal error nothing reads them, and a handler may have stopped filling
+      // them at another point.
+      for (int k = 1; !rt_->app.stop && k <= task->callDepth + 1 && k < kNestingLevels; ++k) {
         out += " call level " + std::to_string(k) + " parameters" + describeSlots(task->parameters[k]) + " results" +
                describeSlots(task->results[k]) + "\n";
       }

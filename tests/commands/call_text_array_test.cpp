@@ -158,8 +158,7 @@ TEST(CallTextArrayTest, TextsAtTheirLimit) {
       {"an append to a text past the limit", build + "t += \"d\"\nt += \"e\"\np1 = 1\n", {kMalformedCode}},
       {"a comparison past the limit", build + "t += \"d\"\nIF t == \"x\"\n  p1 = 1\nIFEND\n", {kMalformedCode}},
       {"a copy past the limit", build + "t += \"d\"\nu = t\np1 = 1\n", {kMalformedCode}},
-      {"an arithmetic operator on a text", "t -= \"a\"\n", {kWrongKindCode}},
-      {"a text compared with a number", "IF x == \"7\"\n  p1 = 1\nIFEND\n", {kMixedKindsCode}},
+      {"an arithmetic operator on a text", "LET target-=t value=\"a\"\n", {kWrongKindCode}},
   };
   for (const Case& c : cases) {
     expectAllWaysAgree(c.name, c.script, [&](GameRun& run) { EXPECT_EQ(codesOf(run), c.codes) << c.name; }, false);

@@ -10,17 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
-#include "app/lifecycle.h"
-#include "assembler.h"
-#include "commands/command_table.h"
-#include "graphics/node_tree.h"
-#include "script/compiled_state.h"
-#include "script/executor.h"
-#include "script/script_task.h"
-#include "script/variable_store.h"
 #include "commands/all_ways.h"
-#include "support/test_support.h"
+#include "script/script_task.h"
 
 namespace tamsel {
 namespace {

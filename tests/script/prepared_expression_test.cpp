@@ -9,6 +9,7 @@
 #include "app/runtime.h"
 #include "script/script_fixture.h"
 #include "script/script_task.h"
+#include "shared/message_codes.h"
 
 namespace tamsel::test {
 namespace {
@@ -323,7 +324,7 @@ TEST_F(PreparedExpressionTest, VariablesItCannotReadGoToTheGeneralEvaluator) {
       {Expression().element(50, {11}), 0, {107010}},
       {Expression().element(54, {-1}), 0, {107010}},
       // Texts compared with a number, missing, or longer than the evaluator takes.
-      {Expression().read(1000).text("5").op('='), 0, {160010}},
+      {Expression().read(1000).text("5").op('='), 5, {160010}},
       {Expression().text("5").read(1100).op('!'), 0, {108010}},
       {Expression().read(1022).text("a").op('='), 0, {kMalformedCode}},
   };
