@@ -196,10 +196,18 @@ int gosubFromInstance(Runtime& rt) {
   CallLevel& call = task.callLevels[level];
   call.returnIndex = static_cast<uint32_t>(current + 1);
   call.returnScript = task.scriptNumber;
-  call.line = commandLine(task, current);
+  call.line = task.body.lines[current];  // the running command is inside its body
   call.savedIfDepth = task.ifDepth;
   call.savedLoopDepth = task.loopDepth;
   task.callDepth = static_cast<uint8_t>(level);
+  // A label in the running script needs only the program counter; jumpToLabel
+  // does the rest, and reports a label outside the table.
+  const auto& labels = rt.script.compiled.labels;
+  const size_t label = static_cast<size_t>(operands.label);
+  if (label < labels.size() && labels[label].scriptNumber == task.scriptNumber) {
+    task.pc = labels[label].commandIndex;
+    return 0;
+  }
   return jumpToLabel(rt, task, operands.label, false) == 0 ? 0 : -1;
 }
 
