@@ -102,8 +102,9 @@ void run(benchmark::State& state, const Expression& code, bool text) {
 void runPrepared(benchmark::State& state, const Expression& code) {
   Scene scene;
   std::vector<PreparedStep> steps;
+  PreparedTexts texts;
   PreparedExpression prepared;
-  if (!prepareExpression(code.data(), code.size(), steps, prepared)) {
+  if (!prepareExpression(code.data(), code.size(), steps, texts, prepared)) {
     state.SkipWithError("not prepared");
     return;
   }

@@ -1,25 +1,34 @@
-// A compiled script loop against the same loop in Lua 5.4, in one run:
+// Compiled script loops against the same loops in Lua 5.4, in one run:
 //
-//   LOOP 10000000 { x = x + i * 3 % 7; IF x > 1000 { x = x - 1000 } }
+//   Arithmetic  LOOP 10000000 { x = x + i * 3 % 7; IF x > 1000 { x = x - 1000 } }
+//   Array       LOOP 10000000 { s = s + a[i % 100] }      (a: 100 integers)
+//   Call        LOOP 10000000 { GOSUB *F i; s = s + result 1 }   *F: RETURN p % 7
+//   Text        LOOP 10000000 { t += "ab"; IF t == "abababab" { t = "" } }
 //
-// with i the loop counter. The script is assembled with the game assembler and run
-// by a headless runtime from SYSTEM_START to END inside one frame; the Lua chunk runs
-// in an embedded interpreter (x local, and for comparison x global). Reported: time
-// per iteration, iterations and commands per second (the script's commands on its
-// path: LET, IF, IFEND and LOOPEND every pass, the second LET when the IF is taken;
-// a false IF steps over its IFEND, which is counted all the same).
-// A second pair of benchmarks measures dispatch alone: a loop of NOP commands.
+// with i the loop counter. Each script is assembled with the game assembler and
+// run by a headless runtime from SYSTEM_START to END inside one frame (start-up is
+// not timed); each Lua chunk runs in an embedded interpreter, once with its
+// variables global (as the script's are) and once local. The three forms of a loop
+// are registered next to each other, so that they run close together in time.
+// Reported: time per pass, passes per second and, for the engine, the heap
+// allocations per pass made while the frame ran (counted by the replaced global
+// operator new, as the evaluator benchmark counts them; Lua allocates through its
+// own allocator and is not counted). A last benchmark measures dispatch alone: a
+// loop of NOP commands, with its commands per second.
 //
 //   cmake -S . -B build-bench -DTAMSEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-bench --target script_bench -j2
-//   build-bench/bench/script_bench
+//   build-bench/bench/script_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,12 +40,48 @@
 #include "platform/headless/headless_backend.h"
 #include "script/variable_store.h"
 
+namespace {
+
+std::atomic<uint64_t> allocations{0};
+
+}  // namespace
+
+// GCC takes the replaced operators for a mismatch of new and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
 namespace tamsel {
 namespace {
 
-constexpr int64_t kIterations = 10000000;
+constexpr int64_t kPasses = 10000000;
+constexpr uint32_t kResultVariable = 1000;  // the first global each script declares
 
-const char kLoopScript[] = R"(
+// One loop as the engine and Lua run it. The script leaves its result in its first
+// global; the Lua chunk returns it.
+struct Loop {
+  const char* script;
+  // The Lua chunk; `local` is "local " for local variables, "" for globals.
+  std::string (*lua)(const char* local);
+  int64_t (*expected)();
+};
+
+const Loop kArithmetic = {
+    R"(
 global int x = 0
 *SYSTEM_START
 LOOP 10000000
@@ -46,9 +91,111 @@ LOOP 10000000
   IFEND
 LOOPEND
 END
+)",
+    [](const char* local) {
+      return std::string(local) + R"(x = 0
+for i = 1, 10000000 do
+  x = x + i * 3 % 7
+  if x > 1000 then x = x - 1000 end
+end
+return x
 )";
+    },
+    [] {
+      int64_t x = 0;
+      for (int64_t i = 1; i <= kPasses; ++i) {
+        x = x + i * 3 % 7;
+        if (x > 1000) x -= 1000;
+      }
+      return x;
+    }};
+
+const Loop kArray = {
+    R"(
+global int s = 0
+global int a[100]
+*SYSTEM_START
+LOOP 100
+  a[sys_loopcounter - 1] = sys_loopcounter * 7 % 13
+LOOPEND
+LOOP 10000000
+  s = s + a[sys_loopcounter % 100]
+LOOPEND
+END
+)",
+    [](const char* local) {
+      return std::string(local) + "s = 0\n" + local + R"(a = {}
+for i = 1, 100 do a[i - 1] = i * 7 % 13 end
+for i = 1, 10000000 do
+  s = s + a[i % 100]
+end
+return s
+)";
+    },
+    [] {
+      int64_t s = 0;
+      for (int64_t i = 1; i <= kPasses; ++i) s += (i % 100 + 1) * 7 % 13;
+      return s;
+    }};
+
+const Loop kCall = {
+    R"(
+global int s = 0
+*SYSTEM_START
+LOOP 10000000
+  GOSUB *F sys_loopcounter
+  s = s + sys_result[1]
+LOOPEND
+END
+*F
+RETURN sys_param[1] % 7
+)",
+    [](const char* local) {
+      return std::string(local) + "s = 0\n" + local + R"(function f(p) return p % 7 end
+for i = 1, 10000000 do
+  s = s + f(i)
+end
+return s
+)";
+    },
+    [] {
+      int64_t s = 0;
+      for (int64_t i = 1; i <= kPasses; ++i) s += i % 7;
+      return s;
+    }};
+
+// The result is the number of resets, counted in an integer so that both sides
+// return a number.
+const Loop kText = {
+    R"(
+global int resets = 0
+global str t = ""
+*SYSTEM_START
+LOOP 10000000
+  t += "ab"
+  IF t == "abababab"
+    t = ""
+    resets += 1
+  IFEND
+LOOPEND
+END
+)",
+    [](const char* local) {
+      return std::string(local) + "resets = 0\n" + local + R"(t = ""
+for i = 1, 10000000 do
+  t = t .. "ab"
+  if t == "abababab" then
+    t = ""
+    resets = resets + 1
+  end
+end
+return resets
+)";
+    },
+    [] { return kPasses / 4; }};
 
 const char kNopScript[] = R"(
+global int unused = 0
 *SYSTEM_START
 LOOP 10000000
   NOP09
@@ -58,32 +205,6 @@ LOOP 10000000
 LOOPEND
 END
 )";
-
-// The same loop in Lua; `declaration` is "local " for x local and "" for x global
-// (the script's x is a global variable).
-std::string luaLoop(const char* declaration) {
-  return std::string(declaration) + R"(x = 0
-for i = 1, 10000000 do
-  x = x + i * 3 % 7
-  if x > 1000 then x = x - 1000 end
-end
-return x
-)";
-}
-
-// The loop's result and the number of commands it runs, computed directly.
-void expectedLoop(int64_t& x, int64_t& commands) {
-  x = 0;
-  commands = 2;  // LOOP, END
-  for (int64_t i = 1; i <= kIterations; ++i) {
-    x = x + i * 3 % 7;
-    commands += 4;
-    if (x > 1000) {
-      x -= 1000;
-      ++commands;
-    }
-  }
-}
 
 // A game folder holding one assembled script.
 struct Game {
@@ -106,8 +227,9 @@ struct Game {
   }
 };
 
-// Starts the game (the bodies are loaded by then), runs its one frame.
-int64_t runGame(benchmark::State& state, const Game& game) {
+// Starts the game (the bodies are loaded by then) and runs its one frame; the
+// result variable's value, and the allocations the frame made in `frameAllocations`.
+int64_t runGame(benchmark::State& state, const Game& game, uint64_t& frameAllocations) {
   state.PauseTiming();
   std::string error;
   auto rt = createRuntime(headlessBackend(), game.folder, error);
@@ -115,70 +237,79 @@ int64_t runGame(benchmark::State& state, const Game& game) {
     state.SkipWithError("the game did not start");
     return 0;
   }
+  const uint64_t before = allocations.load();
   state.ResumeTiming();
   runFrame(*rt);
   state.PauseTiming();
-  const int64_t x = readInteger(*rt, 1000, 0);
+  frameAllocations += allocations.load() - before;
+  const int64_t result = readInteger(*rt, kResultVariable, 0);
   const bool clean = rt->errors.reported.empty();
   rt.reset();
   state.ResumeTiming();
   if (!clean) state.SkipWithError("the script reported an error");
-  return x;
+  return result;
 }
 
-void report(benchmark::State& state, int64_t commandsPerRun) {
-  state.counters["ns/iteration"] = benchmark::Counter(static_cast<double>(kIterations) * 1e-9,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
-  state.counters["iterations/s"] =
-      benchmark::Counter(static_cast<double>(kIterations), benchmark::Counter::kIsIterationInvariantRate);
-  if (commandsPerRun > 0) {
-    state.counters["commands/s"] =
-        benchmark::Counter(static_cast<double>(commandsPerRun), benchmark::Counter::kIsIterationInvariantRate);
-  }
+void reportPasses(benchmark::State& state) {
+  state.counters["ns/pass"] = benchmark::Counter(static_cast<double>(kPasses) * 1e-9,
+                                                 benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+  state.counters["passes/s"] =
+      benchmark::Counter(static_cast<double>(kPasses), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_ScriptLoop(benchmark::State& state) {
-  static const Game game(kLoopScript);
-  int64_t expectedX = 0;
-  int64_t commands = 0;
-  expectedLoop(expectedX, commands);
+void runEngine(benchmark::State& state, const Loop& loop) {
+  const Game game(loop.script);
+  const int64_t expected = loop.expected();
+  uint64_t frameAllocations = 0;
   for (auto _ : state) {
-    if (runGame(state, game) != expectedX) state.SkipWithError("wrong result");
+    if (runGame(state, game, frameAllocations) != expected) state.SkipWithError("wrong result");
   }
-  report(state, commands);
+  reportPasses(state);
+  state.counters["allocations/pass"] = benchmark::Counter(
+      static_cast<double>(frameAllocations) / static_cast<double>(kPasses), benchmark::Counter::kAvgIterations);
 }
 
-void runLua(benchmark::State& state, const std::string& chunk) {
-  int64_t expectedX = 0;
-  int64_t commands = 0;
-  expectedLoop(expectedX, commands);
+void runLua(benchmark::State& state, const Loop& loop, const char* local) {
+  const std::string chunk = loop.lua(local);
+  const int64_t expected = loop.expected();
   for (auto _ : state) {
     lua_State* lua = luaL_newstate();
     luaL_openlibs(lua);
     if (luaL_loadstring(lua, chunk.c_str()) != LUA_OK || lua_pcall(lua, 0, 1, 0) != LUA_OK) {
       state.SkipWithError("lua failed");
-    } else if (lua_tointeger(lua, -1) != expectedX) {
+    } else if (lua_tointeger(lua, -1) != expected) {
       state.SkipWithError("wrong result");
     }
     lua_close(lua);
   }
-  report(state, 0);
+  reportPasses(state);
 }
 
-void BM_LuaLoop(benchmark::State& state) { runLua(state, luaLoop("local ")); }
-void BM_LuaGlobalLoop(benchmark::State& state) { runLua(state, luaLoop("")); }
+// Each loop as engine, Lua with globals and Lua with locals, side by side.
+#define TAMSEL_LOOP_BENCHMARKS(Name, loop)                                                        \
+  void BM_Engine##Name(benchmark::State& state) { runEngine(state, loop); }                    \
+  void BM_LuaGlobal##Name(benchmark::State& state) { runLua(state, loop, ""); }                \
+  void BM_LuaLocal##Name(benchmark::State& state) { runLua(state, loop, "local "); }           \
+  BENCHMARK(BM_Engine##Name)->Unit(benchmark::kMillisecond)->UseRealTime();                     \
+  BENCHMARK(BM_LuaGlobal##Name)->Unit(benchmark::kMillisecond)->UseRealTime();                  \
+  BENCHMARK(BM_LuaLocal##Name)->Unit(benchmark::kMillisecond)->UseRealTime()
 
-void BM_ScriptNopLoop(benchmark::State& state) {
-  static const Game game(kNopScript);
-  for (auto _ : state) runGame(state, game);
-  report(state, kIterations * 5 + 2);
+TAMSEL_LOOP_BENCHMARKS(Arithmetic, kArithmetic);
+TAMSEL_LOOP_BENCHMARKS(Array, kArray);
+TAMSEL_LOOP_BENCHMARKS(Call, kCall);
+TAMSEL_LOOP_BENCHMARKS(Text, kText);
+
+void BM_EngineNop(benchmark::State& state) {
+  const Game game(kNopScript);
+  uint64_t frameAllocations = 0;
+  for (auto _ : state) runGame(state, game, frameAllocations);
+  reportPasses(state);
+  // Four NOPs and the LOOPEND per pass, the LOOP and the END once.
+  state.counters["commands/s"] =
+      benchmark::Counter(static_cast<double>(kPasses * 5 + 2), benchmark::Counter::kIsIterationInvariantRate);
 }
-
-BENCHMARK(BM_ScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LuaLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LuaGlobalLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScriptNopLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineNop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tamsel

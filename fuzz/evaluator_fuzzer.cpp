@@ -39,6 +39,11 @@ struct FuzzScript {
     tamsel::defineString(r, 92, "");
     shape(93, {});
     tamsel::defineString(r, 93, "");
+    // The integer parameters and results of a call level (no task runs: all 0).
+    shape(50, {11});
+    tamsel::defineInteger(r, 50, 0);
+    shape(54, {11});
+    tamsel::defineInteger(r, 54, 0);
     shape(1000, {});
     tamsel::defineInteger(r, 1000, 7);
     shape(1001, {});
@@ -88,8 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tamsel::evaluateString(rt, text, code, length, valueType);
 
   std::vector<tamsel::PreparedStep> steps;
+  tamsel::PreparedTexts texts;
   tamsel::PreparedExpression prepared;
-  if (!tamsel::prepareExpression(code, length, steps, prepared)) return 0;
+  if (!tamsel::prepareExpression(code, length, steps, texts, prepared)) return 0;
   prepared.steps = steps.data();
   rt.errors.reported.clear();
   rt.app.stop = false;

@@ -57,8 +57,10 @@ int slotPastTenth(Runtime& rt, int id, int descriptor) {
 
 // Fills ten parameter or result slots from the decoded arguments: descriptor
 // first + i - 1 is value i as integer, + 10 as real, + 20 as text. Slots past the
-// highest value given are cleared. -1 when an argument names no slot.
-int fillSlots(Runtime& rt, int id, int first, ParameterSlot* slots) {
+// highest value given are cleared. -1 when an argument names no slot or an
+// evaluation here failed fatally. call_handlers.cpp does the same for the common
+// kinds of descriptors without the argument table, and must stay in step.
+int fillSlots(Runtime& rt, int id, int first, ParameterSlot* slots, uint8_t& inUse) {
   const ArgumentTable& table = rt.commands.arguments;
   int highest = 0;
   for (uint8_t p = 1; p <= table.count; ++p) {
@@ -69,22 +71,31 @@ int fillSlots(Runtime& rt, int id, int first, ParameterSlot* slots) {
     if (slot > highest) highest = slot;
   }
   // A slot holds only the value given for it: its other kinds read as 0, 0.0 or "".
+  // Until all are filled, any slot may be in use.
+  inUse = kParameterSlots;
   for (int i = 1; i <= kParameterSlots; ++i) {
     ParameterSlot& slot = slots[i - 1];
     slot.clear();
     if (i > highest) {
       continue;
-    } else if (const ArgumentPosition* integer = argumentAt(rt, first + i - 1)) {
-      slot.integer = integer->integer;
+    } else if (hasArgument(rt, first + i - 1)) {
+      // A game may declare the integers raw: they are evaluated here then.
+      if (!readIntegerOfAnyKind(rt, first + i - 1, slot.integer)) return -1;
       slot.given = 1;
     } else if (hasArgument(rt, first + i - 1 + kParameterSlots)) {
       slot.real = evaluateArgumentReal(rt, first + i - 1 + kParameterSlots);
+      if (rt.app.stop) return -1;
       slot.given = 1;
-    } else if (hasArgument(rt, first + i - 1 + 2 * kParameterSlots)) {
-      slot.text.assign(argumentText(rt, first + i - 1 + 2 * kParameterSlots));
+    } else if (const ArgumentPosition* text = argumentAt(rt, first + i - 1 + 2 * kParameterSlots)) {
+      // A game may declare the texts of another kind: they are evaluated here then.
+      const int descriptor = first + i - 1 + 2 * kParameterSlots;
+      slot.text.assign(text->kind == kArgumentString ? argumentText(rt, descriptor)
+                                                     : evaluateArgumentText(rt, descriptor));
+      if (rt.app.stop) return -1;
       slot.given = 1;
     }
   }
+  inUse = static_cast<uint8_t>(highest);
   return 0;
 }
 
@@ -137,7 +148,7 @@ int commandGosub(Runtime& rt) {
   if (task.callDepth >= kMaxNesting) return tooDeep(rt, kCommandGosub);
   if (readArgumentsForcingText(rt, kCommandGosub, true) != 0) return -1;
   const int level = task.callDepth + 1;
-  if (fillSlots(rt, kCommandGosub, 1, task.parameters[level]) != 0) return -1;
+  if (fillSlots(rt, kCommandGosub, 1, task.parameters[level], task.parametersInUse[level]) != 0) return -1;
 
   // The body loader leaves a resolved label's index in bytes 2..3 of the record.
   const ArgumentPosition* labelArgument = argumentAt(rt, 0);
@@ -167,7 +178,7 @@ int commandReturn(Runtime& rt) {
     return -1;
   }
   const int level = task.callDepth;
-  if (fillSlots(rt, kCommandReturn, 0, task.results[level]) != 0) return -1;
+  if (fillSlots(rt, kCommandReturn, 0, task.results[level], task.resultsInUse[level]) != 0) return -1;
   const CallLevel& call = task.callLevels[level];
   task.callDepth = static_cast<uint8_t>(level - 1);
   task.pc = static_cast<int32_t>(call.returnIndex);

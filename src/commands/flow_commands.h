@@ -36,6 +36,11 @@ struct InstanceOperands;
 int commandGoto(Runtime& rt);
 int commandGosub(Runtime& rt);
 int commandReturn(Runtime& rt);
+// Shorter handlers for GOSUB and RETURN command `index` when its label was resolved
+// when the body loaded (GOSUB) and every argument's descriptor has the kind its
+// slot expects (call_handlers.cpp); null otherwise.
+CommandHandler gosubHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index, InstanceOperands& operands);
+CommandHandler returnHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index, InstanceOperands& operands);
 int commandIf(Runtime& rt);
 // A shorter handler for IF command `index` of a loaded body when its condition has
 // a prepared form, with its operands; null otherwise.

@@ -1,6 +1,7 @@
 #include "commands/variable_commands.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "app/runtime.h"
@@ -252,6 +253,46 @@ template <PreparedShape kShape>
   return commandLet(rt);
 }
 
+// A text scalar's text when the evaluator can push it (it reports a longer one);
+// null for anything else.
+std::string* pushableText(ScriptVariable* variable) {
+  if (!variable || variable->type != kVariableString || variable->elementCount <= 0) return nullptr;
+  std::string& text = variable->strings[0];
+  return text.size() <= static_cast<size_t>(kMaxTextLength) ? &text : nullptr;
+}
+
+// A literal or a scalar text variable assigned or appended to a scalar text
+// variable, without copying either through the evaluator: what commandLet does
+// with the command's two raw descriptors, whose evaluations only read. The store
+// keeps what assignText stores, however long; the text grows in place and keeps
+// its buffer when it shrinks. Anything else goes the general way, which reports
+// what there is to report.
+[[gnu::noinline]] int letTextIntoScalar(Runtime& rt) {
+  const ExecutorState& ex = rt.script.executor;
+  const InstanceOperands& operands = ex.currentTask->body.instanceOperands[ex.currentCommand];
+  auto& table = rt.script.variables.table;
+  ScriptVariable* const first = table.data();
+  ScriptVariable* const end = first + table.size();
+  std::string* const target = pushableText(recordIn(first, end, operands.variable));
+  const std::string* source = operands.text;
+  if (!source) source = pushableText(recordIn(first, end, operands.textSource));
+  if (!target || !source) {
+    if (operands.expression) return letIntoIntegerScalar<PreparedShape::Steps>(rt);
+    return commandLet(rt);
+  }
+  try {
+    if (operands.assignOperator == 0) {
+      *target = *source;
+    } else {
+      target->append(*source);
+    }
+  } catch (const std::bad_alloc&) {
+    reportOutOfMemory(rt);
+    return -1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 CommandHandler letHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t index, InstanceOperands& operands) {
@@ -263,15 +304,28 @@ CommandHandler letHandlerFor(const Runtime& rt, const ScriptBody& body, int32_t 
   const uint8_t* valueRecord = targetRecord + kArgumentRecordSize;
   const uint8_t targetType = recordValueType(targetRecord);
   if (targetType < kValueInteger || targetType > kValueStringReal) return nullptr;
-  if (!selectsIntegerArithmetic(recordValueType(valueRecord))) return nullptr;
   const uint8_t targetDescriptor = recordDescriptor(targetRecord);
   const uint8_t valueDescriptor = recordDescriptor(valueRecord);
   if (targetDescriptor == valueDescriptor || !letDescriptorIsRaw(rt, targetDescriptor) ||
       !letDescriptorIsRaw(rt, valueDescriptor)) {
     return nullptr;
   }
-  operands.expression = value;
   operands.variable = target->onlyVariable;
+  const uint8_t valueType = recordValueType(valueRecord);
+  const bool textValue = valueType == kValueString || valueType == kValueStringReal;
+  if (value->onlyText || (value->onlyVariable != 0 && textValue)) {
+    // Texts take "=" and "+=" only; the general handler reports the others.
+    const uint8_t op = recordAssignOperator(targetRecord);
+    if (op > 1 || valueType < kValueInteger || valueType > kValueStringReal) return nullptr;
+    operands.assignOperator = op;
+    operands.text = value->onlyText;
+    operands.textSource = value->onlyVariable;
+    // A variable's value is read as a number when the target turns out to be one.
+    if (!value->onlyText) operands.expression = value;
+    return letTextIntoScalar;
+  }
+  if (!selectsIntegerArithmetic(valueType)) return nullptr;
+  operands.expression = value;
   // Operators 9..17 act on an integer variable as 0..8; higher ones change nothing.
   const uint8_t op = recordAssignOperator(targetRecord);
   operands.assignOperator = op < kAssignmentOperatorCount ? op % kRealAssignmentBase : kAssignmentOperatorCount;

@@ -121,10 +121,14 @@ bool evaluateLabelText(Runtime& rt, const uint8_t* code, uint32_t length, std::v
 
 // GOTO: the first record's length becomes 0x10000000 + label index. GOSUB: bytes
 // 2..3 of each descriptor-0 record become the label index (0 = look up by name).
+// Either way the label is also kept per command in resolvedLabels, whatever its
+// index.
 void resolveLabelReferences(Runtime& rt, LoadedScriptBody& loaded) {
   ScriptBody& body = loaded.body;
   std::string text;
   std::vector<char> buffer;
+  loaded.resolvedLabels.assign(static_cast<size_t>(body.commandCount), -1);
+  body.resolvedLabels = loaded.resolvedLabels.data();
   for (int32_t i = 0; i < body.commandCount; ++i) {
     const uint8_t id = body.commandIds[i];
     if (id != kCommandGoto && id != kCommandGosub) continue;
@@ -141,6 +145,7 @@ void resolveLabelReferences(Runtime& rt, LoadedScriptBody& loaded) {
       if (!evaluateLabelText(rt, code, recordLength(record), buffer, text)) continue;
       const int32_t label = findLabel(rt, text);
       if (label < 0) continue;
+      loaded.resolvedLabels[static_cast<size_t>(i)] = label;
       if (id == kCommandGoto) writeU32LE(record + 4, kResolvedLabelBase + static_cast<uint32_t>(label));
       else if (label <= 0xFFFF) writeU16LE(record + 2, static_cast<uint16_t>(label));
     }
@@ -168,7 +173,7 @@ void prepareExpressions(LoadedScriptBody& loaded) {
       if (end > body.expressionSize) continue;
       PreparedExpression prepared;
       if (!prepareExpression(body.expressions + recordOffset(record), recordLength(record), loaded.preparedSteps,
-                             prepared)) {
+                             loaded.preparedTexts, prepared)) {
         continue;
       }
       const size_t number = loaded.firstRecordNumbers[static_cast<size_t>(i)] + static_cast<size_t>(position - 1);

@@ -15,12 +15,24 @@
 
 namespace tamsel {
 
+constexpr int kParameterSlots = 10;  // parameters and results per call level, start parameters
+
+// Where GOSUB or RETURN takes the value of one slot from, by the kind of its
+// argument's descriptor: integers of numeric arguments and texts are evaluated in
+// record order, as the argument reader evaluates them; integers of raw arguments
+// and reals afterwards, in slot order.
+enum class SlotSource : uint8_t { None, Integer, LaterInteger, Real, Text };
+
 // What the handler chosen for one command instance (see instanceHandlerFor) reads
 // of its arguments, decoded when the body loads so that it takes one indexed load
 // to reach.
 struct InstanceOperands {
   const PreparedExpression* expression = nullptr;  // LET: the value; IF: the condition
   uint32_t variable = 0;                           // LET: the scalar target
+  // LET of a text: the literal assigned, or null when `textSource` (a scalar
+  // variable) is.
+  const std::string* text = nullptr;
+  uint32_t textSource = 0;
   uint8_t assignOperator = 0;                      // LET: as applyIntegerOperator takes it
   // LET of a chain: the steps its quick path runs and the operator it applies
   // with their value. `x = x + e` runs as `x += e`, the chain without its last step.
@@ -30,6 +42,18 @@ struct InstanceOperands {
   bool closesAtIfEnd = false;                      // IF: no ELSEIF or ELSE, and an IFEND ends it
   int32_t next = 0;                                // IF: its ELSEIF or ELSE, 0 for none
   int32_t end = 0;                                 // IF: the end of its block
+  // GOSUB: the label resolved when the body loaded. GOSUB and RETURN: the source
+  // of each slot up to the highest one given, and the slots whose values come
+  // in record order (positions of their records in firstPassPositions).
+  int32_t label = -1;
+  uint8_t slotCount = 0;
+  SlotSource slotSources[kParameterSlots] = {};
+  uint8_t slotPositions[kParameterSlots] = {};
+  uint8_t firstPassCount = 0;
+  uint8_t firstPassSlots[kParameterSlots] = {};
+  // Every value is an integer of a numeric argument with a chain for its prepared
+  // form, and the records come in slot order.
+  bool onlyIntegerChains = false;
 };
 
 // A loaded script as a task sees it: a small record of pointers into storage that
@@ -60,6 +84,9 @@ struct ScriptBody {
   const PreparedExpression* const* preparedExpressions = nullptr;
   // Per command; filled only for those with a handler of their own.
   const InstanceOperands* instanceOperands = nullptr;
+  // Per command: the label a GOTO or GOSUB names with a text known when the body
+  // loads, -1 for none.
+  const int32_t* resolvedLabels = nullptr;
 };
 
 // The prepared form of the expression in record `position` (1-based) of command
@@ -81,9 +108,11 @@ struct LoadedScriptBody {
   std::vector<uint8_t> commandIds;
   std::vector<uint32_t> firstRecordNumbers;
   std::vector<PreparedStep> preparedSteps;
+  PreparedTexts preparedTexts;
   std::vector<PreparedExpression> preparedList;
   std::vector<const PreparedExpression*> preparedByRecord;
   std::vector<InstanceOperands> instanceOperands;
+  std::vector<int32_t> resolvedLabels;
 };
 
 struct CompiledState {

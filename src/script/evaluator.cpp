@@ -267,39 +267,14 @@ bool opPushDouble(Runtime& rt, EvaluatorState& ev, const uint8_t* operand, uint3
   return pushReal(rt, ev, value);
 }
 
-// A text literal: the first operand byte is the delimiter. A backslash makes "\\"
-// a backslash, "\n" a line feed and "\t" a tab; before any other character it is
-// dropped and that character read as if it stood alone (so it cannot escape the
-// delimiter). A lead byte takes the byte after it unexamined.
+// A text literal (decodeTextLiteral).
 bool opLiteral(Runtime& rt, EvaluatorState& ev, const uint8_t* operand, uint32_t length) {
   if (length < 1) return malformed(rt, ev);
   char* buffer = nullptr;
   if (!pushTextSlot(rt, ev, buffer)) return false;
-  const uint8_t delimiter = operand[0];
-  size_t out = 0;
-  uint32_t i = 1;
-  while (i < length) {
-    uint8_t c = operand[i];
-    if (c == delimiter) break;
-    if (c == '\\') {
-      if (++i >= length) break;
-      c = operand[i];
-      if (c == '\\' || c == 'n' || c == 't') {
-        if (out >= kMaxTextLength) return malformed(rt, ev);
-        buffer[out++] = c == 'n' ? '\n' : c == 't' ? '\t' : '\\';
-        ++i;
-        continue;
-      }
-      if (c == delimiter) break;
-    }
-    const uint32_t size = (isLeadByte(c) && i + 1 < length) ? 2 : 1;
-    if (out + size > kMaxTextLength) return malformed(rt, ev);
-    std::memcpy(buffer + out, operand + i, size);
-    out += size;
-    i += size;
-  }
-  // A zero byte ends a text wherever it stands.
-  setTextLength(ev, ev.top - 1, strnlen(buffer, out));
+  const int32_t written = decodeTextLiteral(operand, length, buffer);
+  if (written < 0) return malformed(rt, ev);
+  setTextLength(ev, ev.top - 1, static_cast<size_t>(written));
   return true;
 }
 

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "script/evaluator_state.h"
+#include "shared/sjis.h"
+
 namespace tamsel {
 namespace {
 
@@ -60,6 +63,34 @@ size_t formatInteger(int64_t value, char* out) {
 size_t formatReal(double value, char* out, size_t capacity) {
   const int written = std::snprintf(out, capacity, "%f", value);
   return written < 0 ? 0 : static_cast<size_t>(written);
+}
+
+int32_t decodeTextLiteral(const uint8_t* operand, uint32_t length, char* out) {
+  if (length < 1) return -1;
+  const uint8_t delimiter = operand[0];
+  size_t written = 0;
+  uint32_t i = 1;
+  while (i < length) {
+    uint8_t c = operand[i];
+    if (c == delimiter) break;
+    if (c == '\\') {
+      if (++i >= length) break;
+      c = operand[i];
+      if (c == '\\' || c == 'n' || c == 't') {
+        if (written >= kMaxTextLength) return -1;
+        out[written++] = c == 'n' ? '\n' : c == 't' ? '\t' : '\\';
+        ++i;
+        continue;
+      }
+      if (c == delimiter) break;
+    }
+    const uint32_t size = (isLeadByte(c) && i + 1 < length) ? 2 : 1;
+    if (written + size > kMaxTextLength) return -1;
+    std::memcpy(out + written, operand + i, size);
+    written += size;
+    i += size;
+  }
+  return static_cast<int32_t>(strnlen(out, written));
 }
 
 }  // namespace tamsel

@@ -1,6 +1,7 @@
 #pragma once
 // Conversions between numbers and texts shared by the evaluator's "s" and "i"
-// instructions and the variable utility command.
+// instructions and the variable utility command, and the decoding of text
+// literals shared by the evaluator's "M" instruction and the prepared forms.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,15 @@ enum class NumberText : uint8_t {
 //   decimal double (as strtod reads it), else as a signed 64-bit decimal (as far as
 //   the digits go, saturating on overflow).
 NumberText parseNumberText(const char* text, size_t length, int64_t& integer, double& real);
+
+// Decodes the operand of a text literal (`length` bytes, the delimiter first) into
+// `out`, which has room for kTextBufferSize bytes. A backslash makes "\\" a
+// backslash, "\n" a line feed and "\t" a tab; before any other character it is
+// dropped and that character read as if it stood alone (so it cannot escape the
+// delimiter). A lead byte takes the byte after it unexamined. A zero byte ends the
+// text. Returns the length (no terminator written), or -1 when the operand is
+// empty or the text is longer than kMaxTextLength.
+int32_t decodeTextLiteral(const uint8_t* operand, uint32_t length, char* out);
 
 // Decimal text of `value` with a leading "-" when negative. `out` has room for at
 // least 21 bytes; returns the length (no terminator written).

@@ -46,6 +46,38 @@ struct PreparedVariables {
   }
 };
 
+// The value of a CompareText step; false when the variable is not a text with an
+// element, or holds more than the evaluator can push (it reports that).
+inline bool compareTextLeaf(const PreparedVariables& variables, const PreparedStep& step, int64_t& value) {
+  const ScriptVariable* variable = variables.record(step.number);
+  if (!variable || variable->type != kVariableString || variable->elementCount <= 0) return false;
+  const std::string& text = variable->strings[0];
+  if (text.size() > static_cast<size_t>(kMaxTextLength)) return false;
+  value = (text == *step.text) == (step.value != 0);
+  return true;
+}
+
+// The value of a ReadCallSlot step as the system-variable functions give it;
+// false when the variable is not an integer or the slot number lies outside its
+// dimension (the general run reports that).
+inline bool callSlotLeaf(const Runtime& rt, const PreparedVariables& variables, const PreparedStep& step,
+                         int64_t& value) {
+  const ScriptVariable* variable = variables.integerRecord(step.number);
+  if (!variable || static_cast<uint64_t>(step.value) > static_cast<uint64_t>(int64_t{variable->dimensions[0]} - 1)) {
+    return false;
+  }
+  const ScriptTask* task = rt.script.executor.currentTask;
+  const int64_t slot = step.value;
+  value = 0;
+  if (!task || slot < 1 || slot > kParameterSlots) return true;
+  if (step.number == kIntegerParameterVariable) {
+    value = task->parameters[task->callDepth][slot - 1].integer;
+  } else if (task->callDepth + 1 < kNestingLevels) {
+    value = task->results[task->callDepth + 1][slot - 1].integer;
+  }
+  return true;
+}
+
 // A scalar user variable as a number: an integer inline, anything else through
 // readPreparedNumber.
 inline bool readPreparedScalar(Runtime& rt, const PreparedVariables& variables, uint32_t number, int64_t& value) {
@@ -69,6 +101,8 @@ inline bool readPreparedLeaf(Runtime& rt, const PreparedVariables& variables, co
         return true;
       }
       break;
+    case PreparedOp::CompareText: return compareTextLeaf(variables, step, value);
+    case PreparedOp::ReadCallSlot: return callSlotLeaf(rt, variables, step, value);
     default: break;
   }
   int64_t read = 0;
@@ -169,6 +203,9 @@ inline bool quickChainValue(const Runtime& rt, const PreparedStep* steps, uint16
     case PreparedOp::ReadLoopCounter:
       if (!variables.integerRecord(leaf.number)) return false;
       value = innermostLoopCounterOf(rt.script.executor.currentTask);
+      break;
+    case PreparedOp::ReadCallSlot:
+      if (!callSlotLeaf(rt, variables, leaf, value)) return false;
       break;
     default: return false;
   }

@@ -4,6 +4,7 @@
 
 #include "app/runtime.h"
 #include "script/evaluator_arithmetic.h"
+#include "script/evaluator_text.h"
 #include "script/expression_operands.h"
 #include "script/prepared_chain.h"
 #include "script/system_variables.h"
@@ -126,9 +127,53 @@ void takeLeafOperand(std::vector<PreparedStep>& steps, size_t first, size_t left
   }
 }
 
-bool isLeaf(PreparedOp op) {
-  return op == PreparedOp::Constant || op == PreparedOp::ReadVariable || op == PreparedOp::ReadSystemVariable ||
-         op == PreparedOp::ReadLoopCounter;
+bool isLeaf(PreparedOp op) { return op <= PreparedOp::ReadCallSlot; }
+
+// One instruction of expression code.
+struct Instruction {
+  uint8_t opcode = 0;
+  const uint8_t* operand = nullptr;
+  uint32_t length = 0;
+};
+
+// The instruction at `pc`, or false when it runs past the code.
+bool instructionAt(const uint8_t* code, uint32_t length, uint32_t pc, Instruction& out) {
+  if (pc >= length || length - pc < 3) return false;
+  out.opcode = code[pc];
+  out.length = static_cast<uint32_t>(code[pc + 1] | (code[pc + 2] << 8));
+  if (length - pc - 3 < out.length) return false;
+  out.operand = code + pc + 3;
+  return true;
+}
+
+// A user variable read and a text literal, in either order, compared by "=" or "!"
+// at `pc`: the CompareText step they amount to, the variable's sigil kind and the
+// code they take. The literal is decoded into `texts`.
+bool matchTextComparison(const uint8_t* code, uint32_t length, uint32_t pc, PreparedTexts& texts, PreparedStep& step,
+                         uint8_t& sigil, uint32_t& end) {
+  Instruction first, second, compare;
+  if (!instructionAt(code, length, pc, first)) return false;
+  const uint32_t secondAt = pc + 3 + first.length;
+  if (!instructionAt(code, length, secondAt, second)) return false;
+  const uint32_t compareAt = secondAt + 3 + second.length;
+  if (!instructionAt(code, length, compareAt, compare)) return false;
+  if (compare.opcode != '=' && compare.opcode != '!') return false;
+  const Instruction* read = first.opcode == 'H' ? &first : second.opcode == 'H' ? &second : nullptr;
+  const Instruction* literal = first.opcode == 'M' ? &first : second.opcode == 'M' ? &second : nullptr;
+  if (!read || !literal || read->length < 3) return false;
+  const uint32_t number = static_cast<uint32_t>(read->operand[1] | (read->operand[2] << 8));
+  if (number < kFirstUserVariable) return false;
+  char decoded[kTextBufferSize];
+  const int32_t decodedLength = decodeTextLiteral(literal->operand, literal->length, decoded);
+  if (decodedLength < 0) return false;
+  texts.emplace_back(decoded, static_cast<size_t>(decodedLength));
+  step.op = PreparedOp::CompareText;
+  step.number = number;
+  step.value = compare.opcode == '=' ? 1 : 0;
+  step.text = &texts.back();
+  sigil = sigilKind(read->operand[0]);
+  end = compareAt + 3 + compare.length;
+  return true;
 }
 
 bool isChain(const PreparedStep* steps, uint16_t count) {
@@ -141,7 +186,7 @@ bool isChain(const PreparedStep* steps, uint16_t count) {
 
 }  // namespace
 
-bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<PreparedStep>& steps,
+bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<PreparedStep>& steps, PreparedTexts& texts,
                        PreparedExpression& out) {
   const size_t first = steps.size();
   auto giveUp = [&] {
@@ -150,6 +195,17 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
   };
   PreparedExpression prepared;
   prepared.firstStep = static_cast<uint32_t>(first);
+  Instruction only;
+  if (instructionAt(code, length, 0, only) && only.opcode == 'M' && 3 + only.length == length) {
+    char decoded[kTextBufferSize];
+    const int32_t decodedLength = decodeTextLiteral(only.operand, only.length, decoded);
+    if (decodedLength < 0) return false;
+    texts.emplace_back(decoded, static_cast<size_t>(decodedLength));
+    prepared.onlyText = &texts.back();
+    prepared.finalDepth = 1;
+    out = prepared;
+    return true;
+  }
   int depth = 0;
   // Array references open at this point: where each one's placeholder stands.
   struct OpenArray {
@@ -172,7 +228,16 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
 
     PreparedStep step;
     PreparedOp binary = PreparedOp::Add;
-    switch (opcode) {
+    uint8_t textSigil = 0;
+    uint32_t textEnd = 0;
+    if ((opcode == 'H' || opcode == 'M') &&
+        matchTextComparison(code, length, pc - 3 - operandLength, texts, step, textSigil, textEnd)) {
+      prepared.lastReference.number = step.number;
+      prepared.lastReference.sigil = textSigil;
+      prepared.lastReference.element = 0;
+      prepared.lastIsElement = false;
+      pc = textEnd;
+    } else switch (opcode) {
       case 'B':
       case 'W':
       case 'I':
@@ -202,6 +267,22 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
         const OpenArray array = open[--openCount];
         const int subscripts = depth - (array.placeholder + 1);
         if (subscripts < 0) return giveUp();  // the placeholder was consumed
+        // A parameter or result with a constant slot number is read as a leaf.
+        const size_t last = steps.size() - 1;
+        if ((array.number == kIntegerParameterVariable || array.number == kIntegerResultVariable) &&
+            subscripts == 1 && steps.size() - first >= 2 && steps[last].op == PreparedOp::Constant &&
+            startOf[depth - 1] == last - first && steps[last - 1].op == PreparedOp::Placeholder) {
+          step.op = PreparedOp::ReadCallSlot;
+          step.number = array.number;
+          step.value = steps[last].value;
+          steps.resize(last - 1);
+          depth -= 2;
+          prepared.lastReference.number = array.number;
+          prepared.lastReference.sigil = array.sigil;
+          prepared.lastReference.element = step.value;
+          prepared.lastIsElement = false;
+          break;
+        }
         step.op = PreparedOp::ReadElement;
         step.number = array.number;
         step.value = subscripts;
@@ -246,9 +327,7 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
         break;
     }
 
-    const bool pushes = step.op == PreparedOp::Constant || step.op == PreparedOp::ReadVariable ||
-                        step.op == PreparedOp::ReadSystemVariable || step.op == PreparedOp::ReadLoopCounter ||
-                        step.op == PreparedOp::Placeholder;
+    const bool pushes = isLeaf(step.op) || step.op == PreparedOp::Placeholder;
     if (pushes) {
       if (depth >= kPreparedStackSize) return giveUp();
       startOf[depth++] = steps.size() - first;
@@ -337,7 +416,7 @@ bool runPreparedSteps(Runtime& rt, const PreparedExpression& expression, int64_t
   // loop test and no range check per step, and one indirect branch per kind of
   // step for the predictor. Entries in PreparedOp order.
   static const void* const kStepCode[] = {
-      &&leaf, &&leaf, &&leaf, &&leaf, &&placeholder, &&readElement, &&negate,
+      &&leaf, &&leaf, &&leaf, &&leaf, &&leaf, &&leaf, &&placeholder, &&readElement, &&negate,
       // operands on the stack
       &&add, &&subtract, &&multiply, &&binary, &&binary, &&binary, &&binary, &&binary, &&binary, &&binary, &&binary,
       &&binary, &&binary, &&binary, &&binary, &&binary,
@@ -346,10 +425,10 @@ bool runPreparedSteps(Runtime& rt, const PreparedExpression& expression, int64_t
       &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded,
       &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded};
   static_assert(sizeof kStepCode / sizeof kStepCode[0] == static_cast<size_t>(PreparedOp::BitXorVariable) + 1);
-  static_assert(static_cast<int>(PreparedOp::Placeholder) == 4 && static_cast<int>(PreparedOp::ReadElement) == 5 &&
-                    static_cast<int>(PreparedOp::Negate) == 6 && static_cast<int>(PreparedOp::Add) == 7 &&
-                    static_cast<int>(PreparedOp::Subtract) == 8 && static_cast<int>(PreparedOp::Multiply) == 9 &&
-                    static_cast<int>(PreparedOp::BitXor) == 22 && static_cast<int>(PreparedOp::AddConstant) == 23,
+  static_assert(static_cast<int>(PreparedOp::Placeholder) == 6 && static_cast<int>(PreparedOp::ReadElement) == 7 &&
+                    static_cast<int>(PreparedOp::Negate) == 8 && static_cast<int>(PreparedOp::Add) == 9 &&
+                    static_cast<int>(PreparedOp::Subtract) == 10 && static_cast<int>(PreparedOp::Multiply) == 11 &&
+                    static_cast<int>(PreparedOp::BitXor) == 24 && static_cast<int>(PreparedOp::AddConstant) == 25,
                 "the step table's groups follow PreparedOp's order");
 
   const PreparedStep* step = expression.steps;
@@ -382,7 +461,13 @@ readElement: {
     if (subscript > static_cast<uint64_t>(size - 1)) return false;  // the general run reports it
     index = index * static_cast<uint64_t>(size) + subscript;
   }
-  if (!readPreparedNumber(rt, step->number, static_cast<int64_t>(index), step->readSystem, operand)) return false;
+  // An element of an integer array, the common case, is read here.
+  if (variable && step->number >= kFirstUserVariable && variable->type == kVariableInteger &&
+      index < static_cast<uint64_t>(variable->elementCount)) {
+    operand = variable->integers[index];
+  } else if (!readPreparedNumber(rt, step->number, static_cast<int64_t>(index), step->readSystem, operand)) {
+    return false;
+  }
   lastElement = static_cast<int64_t>(index);
   depth -= count + 1;  // the subscripts and the placeholder
   top = below[depth];
@@ -420,7 +505,7 @@ done:
 bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
   EvaluatorState& ev = rt.script.evaluator;
   if (runPreparedPair(ev, rt.script.variables.table, expression, result)) return true;
-  if (ev.loadMode || ev.referenceOnly) return false;
+  if (ev.loadMode || ev.referenceOnly || expression.onlyText) return false;
   int64_t lastElement = 0;
   const bool ran = expression.isChain ? runPreparedChain(rt, expression, result)
                                       : runPreparedSteps(rt, expression, result, lastElement);

@@ -10,14 +10,20 @@
 // arithmetic (modes 1 and 3 with a number result): the same value, the same
 // lastReference, the same stack bottom.
 //
-// Code with texts, or anything the general evaluator would report before it runs,
-// is not prepared. A run that meets a variable it cannot read as a number (a text,
+// Texts enter only where a comparison gives a number: a scalar text variable
+// compared with a literal (`t == "ab"`), the literal decoded once. An expression
+// that is nothing but a literal is kept as its text (onlyText) for handlers that
+// assign texts; it has no steps and the runners give up on it. Other code with
+// texts, or anything the general evaluator would report before it runs, is not
+// prepared. A run that meets a variable it cannot read as a number (a text,
 // a missing record) or a subscript outside its dimension gives up before it has
 // changed anything and the caller evaluates the code the general way, which
 // reports what there is to report. Reading a variable has no side effects, so
 // starting over changes nothing.
 
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "script/evaluator_arithmetic.h"
@@ -33,6 +39,10 @@ enum class PreparedOp : uint8_t {
   ReadVariable,        // a scalar user variable (number >= 1000)
   ReadSystemVariable,  // element 0 of a system variable
   ReadLoopCounter,     // the system variable holding the innermost loop's counter
+  CompareText,         // a scalar text variable against `text`: 1 when equal, or when
+                       // not equal with `value` 0; 0 otherwise
+  ReadCallSlot,        // element `value` (a constant) of the integer parameters or
+                       // results of the running task's call level, `number` 50 or 54
   Placeholder,         // the 0 an array reference stands on while its subscripts are pushed
   ReadElement,         // an array element: `value` subscripts above a placeholder
   Negate,
@@ -103,16 +113,26 @@ inline PreparedOp plainOperation(PreparedOp op) {
 
 using PreparedSystemRead = int64_t (*)(Runtime& rt, int64_t element);
 
+// Literal texts of prepared expressions, decoded when the body loads; a deque, so
+// that steps may point at its elements while it grows.
+using PreparedTexts = std::deque<std::string>;
+
 struct PreparedStep {
   PreparedOp op = PreparedOp::Constant;
   uint32_t number = 0;                       // variable number
   int64_t value = 0;                         // constant
-  PreparedSystemRead readSystem = nullptr;   // a system variable's integer reader, when it has one
+  union {
+    PreparedSystemRead readSystem = nullptr;  // a system variable's integer reader, when it has one
+    const std::string* text;                  // CompareText: the literal
+  };
 };
 
 constexpr int kPreparedStackSize = 32;
 // The system variable a loop's counter is read through.
 constexpr uint32_t kLoopCounterVariable = 48;
+// The system variables of the integer parameters and results of a call level.
+constexpr uint32_t kIntegerParameterVariable = 50;
+constexpr uint32_t kIntegerResultVariable = 54;
 constexpr int kMaxPreparedArrayNesting = 8;  // array references open at one time
 
 struct PreparedExpression {
@@ -136,11 +156,14 @@ struct PreparedExpression {
   // when that instruction is an array element.
   VariableRef lastReference;
   bool lastIsElement = false;
+  // The text when the expression is a literal and nothing else; null otherwise.
+  const std::string* onlyText = nullptr;
 };
 
-// Appends the steps of `code` to `steps` and describes them in `out`; false (and
-// `steps` unchanged) when the code has anything a prepared run does not do.
-bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<PreparedStep>& steps,
+// Appends the steps of `code` to `steps`, its literals to `texts`, and describes
+// them in `out`; false (and `steps` unchanged) when the code has anything a
+// prepared run does not do.
+bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<PreparedStep>& steps, PreparedTexts& texts,
                        PreparedExpression& out);
 
 // A binary operation of integer arithmetic; zero divisors give 0.

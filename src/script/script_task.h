@@ -16,7 +16,6 @@ namespace tamsel {
 
 constexpr int kMaxNesting = 63;         // deepest level of IF blocks, loops and calls
 constexpr int kNestingLevels = kMaxNesting + 1;
-constexpr int kParameterSlots = 10;     // parameters and results per call level, start parameters
 
 struct IfLevel {
   uint8_t savedLoopDepth = 0;
@@ -71,6 +70,10 @@ struct ScriptTask {
   // its RETURN passed back, both at index k.
   ParameterSlot parameters[kNestingLevels][kParameterSlots];
   ParameterSlot results[kNestingLevels][kParameterSlots];
+  // Per level, the slots from this one on are clear (0, 0.0, "", not given), so
+  // that filling a level needs to touch only the slots in use.
+  uint8_t parametersInUse[kNestingLevels] = {};
+  uint8_t resultsInUse[kNestingLevels] = {};
   int64_t startIntegers[kParameterSlots] = {};
   double startReals[kParameterSlots] = {};
 

@@ -1,8 +1,6 @@
 // LET and IF get handlers chosen per command when their body loads, and most
-// expressions a prepared form. Every script here runs three ways: with those
-// handlers, with each id's own handler only, and with the general evaluator as
-// well; all must leave the same variables, messages, exit state and control
-// state of the main task.
+// expressions a prepared form. Every script here runs the three ways of
+// all_ways.h, which must agree.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,188 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
-#include "app/lifecycle.h"
-#include "assembler.h"
-#include "commands/command_table.h"
-#include "graphics/node_tree.h"
-#include "script/compiled_state.h"
-#include "script/executor.h"
+#include "commands/all_ways.h"
 #include "script/script_task.h"
-#include "script/variable_store.h"
-#include "support/test_support.h"
 
 namespace tamsel {
 namespace {
 
-using test::headlessRuntime;
-using test::TempFolder;
-
-const char* const kDeclarations = R"(
-global int x @1000 = 7
-global int y @1001 = -3
-global int big @1002 = 0x7FFFFFFFFFFFFFFF
-global int a[3] @1003 = 5
-global real r @1004 = 2.75
-global str t @1005 = "12"
-global int v0 @1010 = 7
-global int v1 @1011 = -17
-global int v2 @1012 = 0x7FFFFFFFFFFFFFFF
-global int v3 @1013 = -7
-global int v4 @1014 = 17
-global int v5 @1015 = -17
-global int v6 @1016 = 12
-global int v7 @1017 = 10
-global int v8 @1018 = -6
-global int p1 @1020 = 0
-global int p2 @1021 = 0
-global int p3 @1022 = 0
-global int p4 @1023 = 0
-global int p5 @1024 = 0
-global int p6 @1025 = 0
-global int p7 @1026 = 0
-*SYSTEM_START
-)";
-
-// The script of a case ends here, waiting, unless it stopped before.
-const char* const kTrailer = "\nWAIT frames=1000\n";
-
-std::string describeVariable(uint32_t number, const ScriptVariable& v) {
-  std::string out = "$" + std::to_string(number) + " type " + std::to_string(v.type) + " [";
-  for (int d = 0; d < v.dimensionCount; ++d) out += std::to_string(v.dimensions[d]) + " ";
-  out += "]";
-  for (int64_t e = 0; e < v.elementCount; ++e) {
-    out += " ";
-    switch (v.type) {
-      case kVariableInteger: out += std::to_string(v.integers[static_cast<size_t>(e)]); break;
-      case kVariableReal: out += std::to_string(v.reals[static_cast<size_t>(e)]); break;
-      case kVariableString: out += "\"" + v.strings[static_cast<size_t>(e)] + "\""; break;
-      default: break;
-    }
-  }
-  return out + "\n";
-}
-
-// How a run executes LET and IF.
-enum class Way {
-  Chosen,   // the handlers chosen per command, as games run
-  General,  // each id's own handler, with the prepared forms of the expressions
-  Plain,    // each id's own handler and the general evaluator only
-};
-
-// One run of an assembled game in a fresh headless runtime.
-class GameRun {
- public:
-  GameRun(const TempFolder& game, Way way, int frames) : rt_(headlessRuntime(game.path())) {
-    rt_->commands.instanceHandlers = way == Way::Chosen;  // before the first body loads
-    started_ = startUp(*rt_) == 0;
-    if (started_ && way == Way::Plain) dropPreparedForms();
-    running_ = started_;
-    for (int i = 0; running_ && i < frames; ++i) running_ = runFrame(*rt_) == 0;
-  }
-
-  Runtime& runtime() { return *rt_; }
-
-  // Everything the two ways must agree on, one fact a line.
-  std::string outcome() const {
-    std::string out = "started " + std::to_string(started_) + " running " + std::to_string(running_) + " stop " +
-                      std::to_string(rt_->app.stop) + " exit " + std::to_string(rt_->app.exitCode) + "\n";
-    for (const auto& m : rt_->errors.reported) {
-      out += "message " + std::to_string(m.code) + (m.fatal ? " fatal " : " ") + m.text + "\n";
-    }
-    const auto& table = rt_->script.variables.table;
-    for (size_t n = kFirstUserVariable; n < table.size(); ++n) {
-      if (table[n].type != kVariableUndefined) out += describeVariable(static_cast<uint32_t>(n), table[n]);
-    }
-    if (const ScriptTask* task = mainTask()) {
-      out += "task pc " + std::to_string(task->pc) + " if " + std::to_string(task->ifDepth) + " loop " +
-             std::to_string(task->loopDepth) + " call " + std::to_string(task->callDepth) + "\n";
-      for (int k = 1; k <= task->ifDepth; ++k) {
-        const IfLevel& level = task->ifLevels[k];
-        out += " if level " + std::to_string(k) + ": " + std::to_string(level.start) + " " +
-               std::to_string(level.end) + " " + std::to_string(level.savedLoopDepth) + "\n";
-      }
-      for (int k = 1; k <= task->loopDepth; ++k) {
-        const LoopLevel& level = task->loopLevels[k];
-        out += " loop level " + std::to_string(k) + ": " + std::to_string(level.start) + " " +
-               std::to_string(level.end) + " " + std::to_string(level.counter) + " " + std::to_string(level.limit) +
-               " " + std::to_string(level.savedIfDepth) + "\n";
-      }
-    } else {
-      out += "no main task\n";
-    }
-    return out;
-  }
-
-  const ScriptTask* mainTask() const {
-    TreeNode* node = mainTaskNode(*rt_);
-    return node ? node->payloadAs<ScriptTask>() : nullptr;
-  }
-
-  // Commands of script 0 that run a handler of their own instead of their id's.
-  int instanceHandlerCount() const {
-    const auto& bodies = rt_->script.compiled.bodies;
-    if (bodies.empty() || !bodies[0] || bodies[0]->failed) return 0;
-    const ScriptBody& body = bodies[0]->body;
-    int count = 0;
-    for (int32_t i = 0; i < body.commandCount; ++i) {
-      if (body.handlers[1][i] != handlerFor(*rt_, body.commandIds[i])) ++count;
-    }
-    return count;
-  }
-
-  int64_t integer(uint32_t number, int64_t element = 0) const { return readInteger(*rt_, number, element); }
-
- private:
-  // Script 0 goes on as a body that could not allocate its prepared forms:
-  // every expression is evaluated from its code.
-  void dropPreparedForms() {
-    auto& bodies = rt_->script.compiled.bodies;
-    ASSERT_FALSE(bodies.empty());
-    ASSERT_TRUE(bodies[0]);
-    bodies[0]->body.preparedExpressions = nullptr;
-    TreeNode* node = mainTaskNode(*rt_);
-    ASSERT_NE(node, nullptr);
-    ASSERT_EQ(node->payloadAs<ScriptTask>()->scriptNumber, 0);
-    node->payloadAs<ScriptTask>()->body.preparedExpressions = nullptr;
-  }
-
-  std::unique_ptr<Runtime> rt_;
-  bool started_ = false;
-  bool running_ = false;
-};
-
-// Runs `script` (after the declarations) each way and compares the outcomes.
-// `check`, when given, sees the run with instance handlers; `specialised` says
-// whether at least one command of the script must have a handler of its own.
-void expectAllWaysAgree(const std::string& name, const std::string& script,
-                         const std::function<void(GameRun&)>& check = nullptr, bool specialised = true) {
-  SCOPED_TRACE(name);
-  TempFolder game;
-  std::vector<tmasm::OutputFile> files;
-  std::vector<std::string> errors;
-  ASSERT_TRUE(tmasm::assemble({{"game.tms", kDeclarations + script + kTrailer}}, files, errors))
-      << (errors.empty() ? "" : errors[0]);
-  for (const auto& file : files) game.write(file.name, file.bytes);
-
-  GameRun plain(game, Way::Plain, 3);
-  GameRun general(game, Way::General, 3);
-  GameRun chosen(game, Way::Chosen, 3);
-  EXPECT_EQ(general.instanceHandlerCount(), 0);
-  if (specialised) {
-    EXPECT_GT(chosen.instanceHandlerCount(), 0);
-  }
-  EXPECT_EQ(general.outcome(), plain.outcome()) << "prepared forms\n" << script;
-  EXPECT_EQ(chosen.outcome(), plain.outcome()) << "handlers chosen per command\n" << script;
-  if (check) check(chosen);
-}
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
+using test::expectAllWaysAgree;
+using test::GameRun;
+using test::replaceAll;
 
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 

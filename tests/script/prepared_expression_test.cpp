@@ -8,6 +8,8 @@
 
 #include "app/runtime.h"
 #include "script/script_fixture.h"
+#include "script/script_task.h"
+#include "shared/message_codes.h"
 
 namespace tamsel::test {
 namespace {
@@ -42,7 +44,7 @@ bool sameSteps(const std::vector<PreparedStep>& a, const std::vector<PreparedSte
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i].op != b[i].op || a[i].number != b[i].number || a[i].value != b[i].value ||
-        a[i].readSystem != b[i].readSystem) {
+        a[i].readSystem != b[i].readSystem) {  // the literal's address, for a CompareText step
       return false;
     }
   }
@@ -79,6 +81,17 @@ class PreparedExpressionTest : public ScriptFixture {
     defineInt(500, 0);     // an integer record nothing answers
     defineDouble(80, 0);   // desktop width, answered as an integer only: a real record reads 0
     defineText(12, "", {9});
+    defineInt(kIntegerParameterVariable, 0, {11});
+    defineInt(kIntegerResultVariable, 0, {11});
+    defineText(1022, std::string(kTextBufferSize, 'a'));  // longer than the evaluator pushes
+    // A running task two calls deep, for the parameters and results.
+    task = std::make_unique<ScriptTask>();
+    task->callDepth = 2;
+    for (int slot = 0; slot < kParameterSlots; ++slot) {
+      task->parameters[2][slot].integer = 100 + slot;
+      task->results[3][slot].integer = -200 - slot;
+    }
+    rt->script.executor.currentTask = task.get();
     // Steps of an earlier expression, so that prepared ones do not start at 0.
     steps.resize(3);
     steps[1].op = PreparedOp::Multiply;
@@ -102,7 +115,7 @@ class PreparedExpressionTest : public ScriptFixture {
 
   // Prepares `e` into `steps`; false when it is refused.
   bool prepare(const Expression& e, PreparedExpression& prepared) {
-    if (!prepareExpression(e.data(), e.size(), steps, prepared)) return false;
+    if (!prepareExpression(e.data(), e.size(), steps, texts, prepared)) return false;
     prepared.steps = steps.data() + prepared.firstStep;
     return true;
   }
@@ -118,6 +131,8 @@ class PreparedExpressionTest : public ScriptFixture {
   }
 
   std::vector<PreparedStep> steps;
+  PreparedTexts texts;
+  std::unique_ptr<ScriptTask> task;
 };
 
 Expression binary(int64_t a, char op, int64_t b) { return Expression().integer(a).integer(b).op(op); }
@@ -192,6 +207,15 @@ TEST_F(PreparedExpressionTest, GivesWhatTheGeneralEvaluatorGives) {
       // Elements of system variables and of records without elements.
       Expression().element(48, {3}), Expression().element(700, {2}), Expression().element(1031, {0}),
       Expression().element(1040, {0}),
+      // Parameters and results by constant slot numbers, 0 and 10 included.
+      Expression().element(50, {1}), Expression().element(54, {3}).integer(7).op('%'), Expression().element(50, {10}),
+      Expression().element(54, {0}), Expression().read(1000).element(50, {2}, '#').op('+'),
+      Expression().op('V', Expression::variable(50, '$')).integer(1).integer(1).op('+').op(')'),
+      // A text variable against a literal, either way round, alone and inside numbers.
+      Expression().read(1020).text("12").op('='), Expression().text("12").read(1020, '#').op('!'),
+      Expression().read(1020).text("1").op('='), Expression().text("1\\2").read(1020).op('!'),
+      Expression().read(1020).text("").op('='), Expression().read(1000).read(1020).text("12").op('=').op('+'),
+      Expression().op('V', Expression::variable(1004, '$')).read(1020).text("x").op('!').op(')'),
       // Several entries left: the bottom one is the result.
       Expression().integer(4).integer(9), Expression().read(1000).read(1001).read(1003),
       Expression().integer(1).integer(2).op(',').integer(3).op('*').integer(8),
@@ -214,7 +238,10 @@ TEST_F(PreparedExpressionTest, RefusesWhatItDoesNotRun) {
   for (int i = 0; i <= kPreparedStackSize; ++i) tooDeep.integer(i);
   const Expression whole = Expression().integer(7).op('I', Expression::le(300000, 4));
   const Expression cases[] = {
-      Expression().text("1"),
+      Expression().text("1").text("1").op('='),
+      Expression().read(12).text("1").op('='),  // a system variable's text
+      Expression().read(1020).text("12").op('+'),
+      Expression().text(std::string(kTextBufferSize, 'b')).read(1020).op('='),
       Expression().integer(1).op('s'),
       Expression().text("1").op('i'),
       Expression().op('V', Expression::variable(1004, '$')),
@@ -257,6 +284,26 @@ TEST_F(PreparedExpressionTest, RefusesWhatItDoesNotRun) {
   EXPECT_TRUE(rt->errors.reported.empty());
 }
 
+TEST_F(PreparedExpressionTest, ALoneLiteralIsKeptAsItsTextForHandlers) {
+  const Expression cases[][2] = {
+      {Expression().text("abc"), Expression().text("abc")},
+      {Expression().text("a\\qb"), Expression().text("aqb")},
+      {Expression().text("a\\nb", '\''), Expression().text("a\nb")},
+  };
+  for (const auto& c : cases) {
+    PreparedExpression prepared;
+    ASSERT_TRUE(prepare(c[0], prepared));
+    ASSERT_NE(prepared.onlyText, nullptr);
+    char buffer[kTextBufferSize];
+    const int32_t length = evaluateString(*rt, buffer, c[1].data(), c[1].size(), 3);
+    EXPECT_EQ(*prepared.onlyText, std::string(buffer, static_cast<size_t>(length)));
+    EXPECT_EQ(prepared.stepCount, 0);
+    int64_t result = 12345;
+    EXPECT_FALSE(runPreparedExpression(*rt, prepared, result));
+    EXPECT_EQ(result, 12345);
+  }
+}
+
 TEST_F(PreparedExpressionTest, VariablesItCannotReadGoToTheGeneralEvaluator) {
   struct Case {
     Expression code;
@@ -273,6 +320,13 @@ TEST_F(PreparedExpressionTest, VariablesItCannotReadGoToTheGeneralEvaluator) {
       {Expression().read(1000).element(1004, {3}).op('+'), 5, {107010}},
       {Expression().element(1005, {0, -1}), 0, {107010}},
       {Expression().element(1100, {0}), 0, {108010}},
+      // Parameters outside the slot variable's dimension.
+      {Expression().element(50, {11}), 0, {107010}},
+      {Expression().element(54, {-1}), 0, {107010}},
+      // Texts compared with a number, missing, or longer than the evaluator takes.
+      {Expression().read(1000).text("5").op('='), 5, {160010}},
+      {Expression().text("5").read(1100).op('!'), 0, {108010}},
+      {Expression().read(1022).text("a").op('='), 0, {kMalformedCode}},
   };
   for (const Case& c : cases) {
     const auto where = testing::PrintToString(c.code.bytes);
@@ -386,7 +440,7 @@ class RandomProgram {
   // Pushes one value; returns how many entries stood above it while it was built
   // (the subscripts of an element).
   int push(Expression& e) {
-    switch (below(9)) {
+    switch (below(11)) {
       case 0: e.op('B', Expression::le(number(), 1)); break;
       case 1: e.op('W', Expression::le(number(), 2)); break;
       case 2: e.op('I', Expression::le(number(), 4)); break;
@@ -408,6 +462,33 @@ class RandomProgram {
         }
         e.op(')');
         return variable == 1005 ? 2 : 1;
+      }
+      case 7: {
+        // A parameter or result by a constant slot number, rarely outside the dimension.
+        const int64_t slot = below(12);
+        if (slot == 11) {
+          if (below(4) != 0) return push(e);
+          readsNonNumber = true;
+        }
+        e.op('V', Expression::variable(static_cast<uint16_t>(pick({50, 54})), sigil())).integer(slot).op(')');
+        return 1;
+      }
+      case 8: {
+        // A text variable against a literal; rarely a number instead of the text.
+        uint16_t variable = 1020;
+        if (below(8) == 0) {
+          variable = 1000;
+          readsNonNumber = true;
+        }
+        static const char* const literals[] = {"12", "1", "", "x", "1\\2"};
+        const char* literal = literals[below(5)];
+        if (below(2) == 0) {
+          e.read(variable, sigil()).text(literal);
+        } else {
+          e.text(literal).read(variable, sigil());
+        }
+        e.op(below(2) == 0 ? '=' : '!');
+        return 0;
       }
       default: {
         const uint16_t variable =
