@@ -4,12 +4,15 @@
 #include "commands/array_command.h"
 #include "commands/calculation_commands.h"
 #include "commands/data_file_commands.h"
+#include "commands/dialog_commands.h"
+#include "commands/file_commands.h"
 #include "commands/flow_commands.h"
 #include "commands/layer_commands.h"
 #include "commands/layer_draw_command.h"
 #include "commands/message_commands.h"
 #include "commands/save_commands.h"
 #include "commands/sound_commands.h"
+#include "commands/system_commands.h"
 #include "commands/task_commands.h"
 #include "commands/variable_commands.h"
 #include "script/executor.h"
@@ -32,25 +35,25 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandLayerDraw, "LAYERDRAW", commandLayerDraw},
     {kCommandLayerDel, "LAYERDEL", commandLayerDel},
     {kCommandLayerGet, "LAYERGET", commandLayerGet},
-    {kCommandClipSet, "CLIPSET", NOT_BUILT},
-    {kCommandClipGet, "CLIPGET", NOT_BUILT},
+    {kCommandClipSet, "CLIPSET", commandClipSet},
+    {kCommandClipGet, "CLIPGET", commandClipGet},
     {kCommandCsvRead, "CSVREAD", commandCsvRead},
     {kCommandCsvCount, "CSVCOUNT", commandCsvCount},
     {kCommandNop09, "NOP09", NOP},
-    {kCommandMsgBox, "MSGBOX", NOT_BUILT},
+    {kCommandMsgBox, "MSGBOX", commandMsgBox},
     {kCommandElseIf, "ELSEIF", commandElseIf},
     {kCommandEnd, "END", commandEnd},
-    {kCommandSwitchSet, "SWITCHSET", NOT_BUILT},
+    {kCommandSwitchSet, "SWITCHSET", commandSwitchSet},
     {kCommandArgCheck14, "ARGCHECK14", ARGCHECK},
-    {kCommandFileOp, "FILEOP", NOT_BUILT},
-    {kCommandFileGet, "FILEGET", NOT_BUILT},
+    {kCommandFileOp, "FILEOP", commandFileOp},
+    {kCommandFileGet, "FILEGET", commandFileGet},
     {kCommandPlayerOpen, "PLAYEROPEN", NOT_BUILT},
     {kCommandPlayerClose, "PLAYERCLOSE", NOT_BUILT},
     {kCommandPlayerGet, "PLAYERGET", NOT_BUILT},
     {kCommandRealDef, "REALDEF", commandRealDef},
     {kCommandFontSet, "FONTSET", commandFontSet},
     {kCommandFontGet, "FONTGET", commandFontGet},
-    {kCommandFpsSet, "FPSSET", NOT_BUILT},
+    {kCommandFpsSet, "FPSSET", commandFpsSet},
     {24, "", UNREGISTERED},
     {25, "", UNREGISTERED},
     {26, "", UNREGISTERED},
@@ -62,7 +65,7 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandIfBreak, "IFBREAK", commandIfBreak},
     {kCommandIfRedo, "IFREDO", commandIfRedo},
     {kCommandIfEnd, "IFEND", commandIfEnd},
-    {kCommandSysSet, "SYSSET", NOT_BUILT},
+    {kCommandSysSet, "SYSSET", commandSysSet},
     {kCommandIntDef, "INTDEF", commandIntDef},
     {kCommandNop37, "NOP37", NOP},
     {kCommandLabelGet, "LABELGET", commandLabelGet},
@@ -88,7 +91,7 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandMovieGet, "MOVIEGET", NOT_BUILT},
     {kCommandArgCheck59, "ARGCHECK59", ARGCHECK},
     {kCommandNop60, "NOP60", NOP},
-    {kCommandRegGet, "REGGET", NOT_BUILT},
+    {kCommandRegGet, "REGGET", commandRegGet},
     {kCommandReturn, "RETURN", commandReturn},
     {kCommandNop63, "NOP63", NOP},
     {kCommandMessageEnd, "MSGEND", commandMessageEnd},
@@ -103,7 +106,7 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandSoundDel, "SOUNDDEL", commandSoundDel},
     {kCommandSoundGet, "SOUNDGET", commandSoundGet},
     {kCommandStrDef, "STRDEF", commandStrDef},
-    {kCommandTimerSet, "TIMERSET", NOT_BUILT},
+    {kCommandTimerSet, "TIMERSET", commandTimerSet},
     {kCommandTaskSet, "TASKSET", commandTaskSet},
     {kCommandTaskEnd, "TASKEND", commandTaskEnd},
     {kCommandTaskGet, "TASKGET", commandTaskGet},
