@@ -15,6 +15,7 @@
 #include "commands/system_commands.h"
 #include "commands/task_commands.h"
 #include "commands/variable_commands.h"
+#include "commands/window_commands.h"
 #include "script/executor.h"
 
 namespace tamsel {
@@ -118,9 +119,9 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandVarGet, "VARGET", commandVarGet},
     {kCommandTextValue, "TEXTVALUE", commandTextValue},
     {kCommandWait, "WAIT", commandWait},
-    {kCommandWinSet, "WINSET", NOT_BUILT},
-    {kCommandWinHide, "WINHIDE", NOT_BUILT},
-    {kCommandWinGet, "WINGET", NOT_BUILT},
+    {kCommandWinSet, "WINSET", commandWinSet},
+    {kCommandWinHide, "WINHIDE", commandWinHide},
+    {kCommandWinGet, "WINGET", commandWinGet},
     {kCommandText, "TEXT", commandText},
     {kCommandAnimSet, "ANIMSET", commandAnimSet},
     {kCommandAnimFree, "ANIMFREE", commandAnimFree},

@@ -296,5 +296,46 @@ TEST(FileGet, ANumberIntoATextVariableReports101140) {
   EXPECT_EQ(std::vector<uint32_t>{kWrongKindCode}, game.codes());
 }
 
+// --- windows ------------------------------------------------------------------------
+
+TEST(WinSet, ASubWindowIsCreatedMovedShownAndHidden) {
+  AssembledGame game(
+      "global int got[4] @1000\nglobal str title @1001\n*SYSTEM_START\n"
+      "LAYERDEF path=\"W2/\" width=64 height=48 priority=5\n"
+      "WINSET window=2 title=\"副\" width=64 height=48 x=100 y=50 translucency=300 layer=\"W2/\"\n"
+      "WINGET window=2 exists result=got[0]\nWINGET window=2 clientwidth result=got[1]\n"
+      "WINGET window=2 translucency result=got[2]\nWINGET window=3 exists result=got[3]\n"
+      "WINGET window=2 title result=title\nWAIT frames=1\nWINHIDE window=2\nWAIT frames=100\n");
+  ASSERT_TRUE(game.run(1));
+  EXPECT_TRUE(game.codes().empty());
+  const int64_t expected[] = {1, 64, 255, 0};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(expected[i], game.integer(1000, i)) << i;
+  EXPECT_EQ(utf8ToCp932("副"), game.text(1001));
+  const HeadlessWindowView& view = headlessWindowView(game.runtime().platform, 2);
+  EXPECT_TRUE(view.exists);
+  EXPECT_EQ(100, view.x);
+  EXPECT_EQ(50, view.y);
+  EXPECT_EQ(64, view.clientWidth);
+  EXPECT_TRUE(view.shown);
+  ASSERT_TRUE(game.frames(1));
+  EXPECT_FALSE(headlessWindowView(game.runtime().platform, 2).shown);
+}
+
+TEST(WinSet, TheMainWindowsRefusalsAndASubWindowWithoutTitle) {
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"WINSET window=2 width=10", kSubWindowTitleCode},
+      {"WINHIDE window=0", kMainWindowHiddenCode},
+      {"WINSET window=0 zorder=3", kWindowValueCode},
+      {"WINSET window=0 close=3", kWindowValueCode},
+      {"WINSET window=1 title=\"t\" drag=\"nothing\"", kLayerMissingCode},
+  };
+  for (const auto& [line, code] : cases) {
+    SCOPED_TRACE(line);
+    AssembledGame game(std::string("*SYSTEM_START\n") + line + "\nWAIT frames=100\n");
+    game.run(1);
+    EXPECT_EQ(std::vector<uint32_t>{code}, game.codes());
+  }
+}
+
 }  // namespace
 }  // namespace tamsel
