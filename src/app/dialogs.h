@@ -6,8 +6,10 @@
 //   2. on a desktop, the dialog is drawn by the engine in a window of its own with
 //      the glyph library (Japanese text everywhere, IME input in the text field);
 //   3. otherwise the backend's own box: SDL's message box where no font can be
-//      loaded, the default answer on a headless run (written to stderr).
-// While a dialog is open no frame runs.
+//      loaded (no text input there: the text dialog then cannot be shown), the
+//      default answer on a headless run (the text it was opened with for the
+//      text dialog).
+// The callers keep frames from running while a dialog is open.
 
 #include <cstdint>
 #include <string>
