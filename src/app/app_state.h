@@ -31,6 +31,13 @@ struct FramePacing {
   uint32_t drawsPerSecond = 0;
 };
 
+// An answer given ahead to the next dialog of its kind (scripted input).
+struct DialogAnswer {
+  bool isText = false;
+  int button = 0;        // question boxes: 1-based position of the button
+  std::string textUtf8;  // text-input dialogs
+};
+
 // Requests the frame makes of the main loop, handled when it pumps messages.
 enum class AppMessage : uint8_t { CloseMainWindow, Quit };
 
@@ -80,6 +87,7 @@ struct AppState {
   std::vector<ScriptedInput> scriptedInput;  // --input events, ordered by frame
   size_t nextScriptedInput = 0;
   InputRecording inputRecording;             // --record-input
+  std::deque<DialogAnswer> dialogAnswers;   // from scripted input, oldest first
   InstanceLock gameLock;
 };
 

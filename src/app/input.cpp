@@ -50,6 +50,10 @@ void applyScriptedInput(Runtime& rt) {
   bool injected = false;
   while (app.nextScriptedInput < app.scriptedInput.size() && app.scriptedInput[app.nextScriptedInput].frame <= frame) {
     const ScriptedInput& event = app.scriptedInput[app.nextScriptedInput++];
+    if (event.kind == ScriptedInputKind::Answer || event.kind == ScriptedInputKind::AnswerText) {
+      app.dialogAnswers.push_back({event.kind == ScriptedInputKind::AnswerText, event.code, event.text});
+      continue;
+    }
     InjectedInput input;
     switch (event.kind) {
       case ScriptedInputKind::Key:
@@ -87,6 +91,8 @@ void applyScriptedInput(Runtime& rt) {
         input.wheel = event.forward ? 120 : -120;
         break;
       case ScriptedInputKind::Close: input.kind = InjectedInputKind::Close; break;
+      case ScriptedInputKind::Answer:
+      case ScriptedInputKind::AnswerText: break;
     }
     if (!rt.platform.backend->input->injectInput(rt.platform, input)) {
       std::fprintf(stderr, "tamsel: --input is read only by headless runs; the rest of it is skipped\n");

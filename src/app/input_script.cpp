@@ -31,7 +31,8 @@ bool parseInteger(const std::string& word, int64_t& value) {
   return true;
 }
 
-bool parseLine(const std::vector<std::string>& words, ScriptedInput& event, std::string& error) {
+bool parseLine(const std::vector<std::string>& words, const std::string& line, ScriptedInput& event,
+               std::string& error) {
   int64_t frame = 0;
   if (!parseInteger(words[0], frame) || frame < 1) {
     error = "'" + words[0] + "' is not a frame number (1.." + std::to_string(INT32_MAX) + ")";
@@ -102,8 +103,28 @@ bool parseLine(const std::vector<std::string>& words, ScriptedInput& event, std:
     event.kind = ScriptedInputKind::Close;
     return true;
   }
+  if (kind == "answer") {
+    if (!expect(3, "answer N")) return false;
+    int64_t button = 0;
+    if (!parseInteger(words[2], button) || button < 1 || button > 3) {
+      error = "'" + words[2] + "' is not a button number (1..3)";
+      return false;
+    }
+    event.kind = ScriptedInputKind::Answer;
+    event.code = static_cast<int32_t>(button);
+    return true;
+  }
+  if (kind == "answer-text") {
+    // The text is the rest of the line after one separating space, spaces kept.
+    const size_t at = line.find("answer-text");
+    size_t start = at + 11;
+    if (start < line.size()) ++start;
+    event.kind = ScriptedInputKind::AnswerText;
+    event.text = start < line.size() ? line.substr(start) : std::string();
+    return true;
+  }
   error = kind.empty() ? "an event is missing after the frame number"
-                       : "unknown event '" + kind + "' (key, button, mouse, wheel, close)";
+                       : "unknown event '" + kind + "' (key, button, mouse, wheel, close, answer, answer-text)";
   return false;
 }
 
@@ -123,7 +144,7 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedInput>& event
     if (words.empty() || words[0][0] == '#') continue;
     ScriptedInput event;
     std::string reason;
-    if (!parseLine(words, event, reason)) {
+    if (!parseLine(words, line, event, reason)) {
       error = "line " + std::to_string(number) + ": " + reason;
       return false;
     }

@@ -7,7 +7,14 @@
 //   FRAME mouse X Y                          logical coordinates of the main window
 //   FRAME wheel forward|backward
 //   FRAME close                              the main window's close box
+//   FRAME answer N                           the next question box is answered
+//                                            with its button N (1 = leftmost)
+//   FRAME answer-text TEXT                   the next text-input dialog is
+//                                            answered with TEXT (the rest of the
+//                                            line, UTF-8; may be empty)
 //
+// Answers wait in a queue from their frame on; a dialog with no answer of its
+// kind waiting takes its default.
 // FRAME counts from 1, up to 2147483647. Blank lines and lines starting with '#'
 // are ignored.
 
@@ -17,7 +24,7 @@
 
 namespace tamsel {
 
-enum class ScriptedInputKind : uint8_t { Key, Button, Mouse, Wheel, Close };
+enum class ScriptedInputKind : uint8_t { Key, Button, Mouse, Wheel, Close, Answer, AnswerText };
 enum class MouseButton : uint8_t { Left, Right, Middle };
 
 struct ScriptedInput {
@@ -28,6 +35,7 @@ struct ScriptedInput {
   int32_t x = 0;          // Mouse
   int32_t y = 0;
   bool forward = false;   // Wheel
+  std::string text;       // AnswerText
 };
 
 // Parses the text of an input file; events come out ordered by frame, file order

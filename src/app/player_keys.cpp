@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/dialogs.h"
 #include "app/frame.h"
 #include "app/runtime.h"
 #include "display/windows.h"
@@ -32,7 +33,7 @@ void askToQuit(Runtime& rt) {
   request.icon = MessageBoxIcon::Question;
   request.buttons = {{1, "Yes", false, false}, {2, "No", true, true}};
   request.ownerWindow = 0;
-  if (rt.platform.backend->dialogs->showMessageBox(rt.platform, request) == 1) requestQuit(rt);
+  if (askQuestion(rt, request) == 1) requestQuit(rt);
 }
 
 }  // namespace

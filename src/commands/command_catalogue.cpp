@@ -4,6 +4,8 @@
 #include "commands/array_command.h"
 #include "commands/calculation_commands.h"
 #include "commands/data_file_commands.h"
+#include "commands/dialog_commands.h"
+#include "commands/file_commands.h"
 #include "commands/flow_commands.h"
 #include "commands/layer_commands.h"
 #include "commands/layer_draw_command.h"
@@ -11,8 +13,10 @@
 #include "commands/movie_commands.h"
 #include "commands/save_commands.h"
 #include "commands/sound_commands.h"
+#include "commands/system_commands.h"
 #include "commands/task_commands.h"
 #include "commands/variable_commands.h"
+#include "commands/window_commands.h"
 #include "script/executor.h"
 
 namespace tamsel {
@@ -33,25 +37,25 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandLayerDraw, "LAYERDRAW", commandLayerDraw},
     {kCommandLayerDel, "LAYERDEL", commandLayerDel},
     {kCommandLayerGet, "LAYERGET", commandLayerGet},
-    {kCommandClipSet, "CLIPSET", NOT_BUILT},
-    {kCommandClipGet, "CLIPGET", NOT_BUILT},
+    {kCommandClipSet, "CLIPSET", commandClipSet},
+    {kCommandClipGet, "CLIPGET", commandClipGet},
     {kCommandCsvRead, "CSVREAD", commandCsvRead},
     {kCommandCsvCount, "CSVCOUNT", commandCsvCount},
     {kCommandNop09, "NOP09", NOP},
-    {kCommandMsgBox, "MSGBOX", NOT_BUILT},
+    {kCommandMsgBox, "MSGBOX", commandMsgBox},
     {kCommandElseIf, "ELSEIF", commandElseIf},
     {kCommandEnd, "END", commandEnd},
-    {kCommandSwitchSet, "SWITCHSET", NOT_BUILT},
+    {kCommandSwitchSet, "SWITCHSET", commandSwitchSet},
     {kCommandArgCheck14, "ARGCHECK14", ARGCHECK},
-    {kCommandFileOp, "FILEOP", NOT_BUILT},
-    {kCommandFileGet, "FILEGET", NOT_BUILT},
+    {kCommandFileOp, "FILEOP", commandFileOp},
+    {kCommandFileGet, "FILEGET", commandFileGet},
     {kCommandPlayerOpen, "PLAYEROPEN", commandPlayerOpen},
     {kCommandPlayerClose, "PLAYERCLOSE", commandPlayerClose},
     {kCommandPlayerGet, "PLAYERGET", commandPlayerGet},
     {kCommandRealDef, "REALDEF", commandRealDef},
     {kCommandFontSet, "FONTSET", commandFontSet},
     {kCommandFontGet, "FONTGET", commandFontGet},
-    {kCommandFpsSet, "FPSSET", NOT_BUILT},
+    {kCommandFpsSet, "FPSSET", commandFpsSet},
     {24, "", UNREGISTERED},
     {25, "", UNREGISTERED},
     {26, "", UNREGISTERED},
@@ -63,7 +67,7 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandIfBreak, "IFBREAK", commandIfBreak},
     {kCommandIfRedo, "IFREDO", commandIfRedo},
     {kCommandIfEnd, "IFEND", commandIfEnd},
-    {kCommandSysSet, "SYSSET", NOT_BUILT},
+    {kCommandSysSet, "SYSSET", commandSysSet},
     {kCommandIntDef, "INTDEF", commandIntDef},
     {kCommandNop37, "NOP37", NOP},
     {kCommandLabelGet, "LABELGET", commandLabelGet},
@@ -89,7 +93,7 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandMovieGet, "MOVIEGET", commandMovieGet},
     {kCommandArgCheck59, "ARGCHECK59", ARGCHECK},
     {kCommandNop60, "NOP60", NOP},
-    {kCommandRegGet, "REGGET", NOT_BUILT},
+    {kCommandRegGet, "REGGET", commandRegGet},
     {kCommandReturn, "RETURN", commandReturn, returnHandlerFor},
     {kCommandNop63, "NOP63", NOP},
     {kCommandMessageEnd, "MSGEND", commandMessageEnd},
@@ -104,7 +108,7 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandSoundDel, "SOUNDDEL", commandSoundDel},
     {kCommandSoundGet, "SOUNDGET", commandSoundGet},
     {kCommandStrDef, "STRDEF", commandStrDef},
-    {kCommandTimerSet, "TIMERSET", NOT_BUILT},
+    {kCommandTimerSet, "TIMERSET", commandTimerSet},
     {kCommandTaskSet, "TASKSET", commandTaskSet},
     {kCommandTaskEnd, "TASKEND", commandTaskEnd},
     {kCommandTaskGet, "TASKGET", commandTaskGet},
@@ -116,9 +120,9 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandVarGet, "VARGET", commandVarGet},
     {kCommandTextValue, "TEXTVALUE", commandTextValue},
     {kCommandWait, "WAIT", commandWait},
-    {kCommandWinSet, "WINSET", NOT_BUILT},
-    {kCommandWinHide, "WINHIDE", NOT_BUILT},
-    {kCommandWinGet, "WINGET", NOT_BUILT},
+    {kCommandWinSet, "WINSET", commandWinSet},
+    {kCommandWinHide, "WINHIDE", commandWinHide},
+    {kCommandWinGet, "WINGET", commandWinGet},
     {kCommandText, "TEXT", commandText},
     {kCommandAnimSet, "ANIMSET", commandAnimSet},
     {kCommandAnimFree, "ANIMFREE", commandAnimFree},

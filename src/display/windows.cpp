@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "app/dialogs.h"
 #include "display/window_drag.h"
 #include "app/runtime.h"
 #include "display/display_geometry.h"
@@ -151,7 +152,7 @@ bool askToQuit(Runtime& rt, int index) {
   box.ownerWindow = index;
   rt.display.askingToQuit = true;
   rt.app.framesSuspended = true;
-  const int answer = rt.platform.backend->dialogs->showMessageBox(rt.platform, box);
+  const int answer = askQuestion(rt, box);
   rt.app.framesSuspended = false;
   rt.display.askingToQuit = false;
   return answer == kAnswerYes;

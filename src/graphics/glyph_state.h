@@ -23,6 +23,10 @@ struct FontEntry {
 };
 
 constexpr int kTextStyleSlots = 8;
+// One more slot, never a script's: the engine's own dialogs draw their text in it,
+// so that they leave the scripts' slots and glyph caches as they were.
+constexpr int kDialogTextSlot = kTextStyleSlots;
+constexpr int kGlyphSlots = kTextStyleSlots + 1;
 
 struct TextStyle {
   int32_t font = 0;  // index into the font list
@@ -76,8 +80,8 @@ struct GlyphState {
   FontLibrary* library = nullptr;  // null when the platform has no fonts
   std::vector<FontEntry> fonts;
   bool fontsBuilt = false;
-  std::array<TextStyle, kTextStyleSlots> styles{};
-  std::array<SlotRaster, kTextStyleSlots> rasters{};
+  std::array<TextStyle, kGlyphSlots> styles{};
+  std::array<SlotRaster, kGlyphSlots> rasters{};
   int32_t currentSlot = 0;
 };
 

@@ -172,7 +172,7 @@ uint16_t nextCharacter(std::string_view text, size_t& pos) {
 const GlyphImage* rasteriseGlyph(Runtime& rt, int slot, uint16_t character, int32_t w, int32_t h, int32_t bold,
                                  int32_t smooth) {
   GlyphState& glyphs = rt.graphics.glyphs;
-  if (slot < 0 || slot >= kTextStyleSlots || glyphs.fonts.empty()) return nullptr;
+  if (slot < 0 || slot >= kGlyphSlots || glyphs.fonts.empty()) return nullptr;
   // Sizes outside 0..256 come only from callers that skip the range checks.
   w = std::clamp(w, 0, 256);
   h = std::clamp(h, 0, 256);

@@ -19,6 +19,15 @@ bool programExists(const std::string& program);
 // exit status, or -1 when it could not be started or a signal ended it.
 int runAndWait(const std::vector<std::string>& argv);
 
+// The path of `program`: itself when it has a slash and can be run, else the first
+// match on PATH; "" when there is none.
+std::string findProgram(const std::string& program);
+
+// Runs argv[0] (searched on PATH) and collects what it writes to its standard
+// output, at most `limit` bytes; false when it could not be started or did not end
+// with status 0.
+bool programOutput(const std::vector<std::string>& argv, size_t limit, std::string& output);
+
 // A program started to be waited for.
 struct ChildProcess {
   int id = -1;  // -1: none (never started, or already collected)
@@ -32,6 +41,10 @@ bool startChild(ChildProcess& child, const std::vector<std::string>& argv, const
 // Without waiting: true once the child has ended (and is collected), with its exit
 // status in `exitStatus` (-1 when a signal ended it).
 bool childHasEnded(ChildProcess& child, int& exitStatus);
+
+// Waits up to `timeoutMs` of real time for the child to end: true once it has
+// (collected, as childHasEnded).
+bool waitForChild(ChildProcess& child, unsigned timeoutMs, int& exitStatus);
 
 // Ends the child at once and collects it.
 void stopChild(ChildProcess& child);

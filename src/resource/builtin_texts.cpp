@@ -36,6 +36,7 @@ struct BuiltinEntry {
 const BuiltinEntry kBuiltins[] = {
     {kLicenceNoticeCode, kLicenceNotice},
     {kOutOfMemoryCode, "メモリ不足です。"},
+    {101390, "[%s]\n[%s]\nゲームフォルダとセーブフォルダの外を指すパスは使えません。"},
     {104010, "[%s]ファイルを\n読み込めませんでした。"},
     {104030, "メモリ不足のため[%s]ファイルを\n読み込めませんでした。"},
     {104060, "[%s]ファイルが\n存在しません。"},

@@ -1,5 +1,6 @@
 #include "resource/error_dialog.h"
 
+#include "app/dialogs.h"
 #include "app/input.h"
 #include "app/runtime.h"
 #include "platform/environment.h"
@@ -61,7 +62,7 @@ void showErrorDialog(Runtime& rt, const std::string& messageCp932) {
     request.buttons.clear();
     if (editorOffered) request.buttons.push_back({kEditorButton, "エディタで開く", true, false});
     request.buttons.push_back({kCloseButton, "閉じる", !editorOffered, true});
-    const int chosen = rt.platform.backend->dialogs->showMessageBox(rt.platform, request);
+    const int chosen = askQuestion(rt, request);
     if (chosen != kEditorButton) break;
     openScriptInEditor(rt, errors.lastLocationFile, errors.lastLocationLine);
     editorOffered = false;

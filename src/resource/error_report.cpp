@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/dialogs.h"
 #include "app/runtime.h"
 #include "platform/text_encoding.h"
 #include "resource/builtin_texts.h"
@@ -97,7 +98,7 @@ void showPlainMessage(Runtime& rt, std::string_view titleUtf8, std::string_view 
   MessageBoxRequest request;
   request.titleUtf8 = std::string(titleUtf8);
   request.textUtf8 = std::string(textUtf8);
-  rt.platform.backend->dialogs->showMessageBox(rt.platform, request);
+  askQuestion(rt, request);
 }
 
 void reportOutOfMemory(Runtime& rt) { reportPlain(rt, kOutOfMemoryCode, true); }

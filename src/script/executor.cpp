@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/dialogs.h"
 #include "commands/message_step.h"
 #include "graphics/node_tree.h"
 #include "platform/text_encoding.h"
@@ -74,7 +75,7 @@ void checkCorners(Runtime& rt) {
   request.icon = MessageBoxIcon::Information;
   request.ownerWindow = 0;
   request.buttons = {{1, "はい", true, false}, {2, "いいえ", false, true}};
-  if (rt.platform.backend->dialogs->showMessageBox(rt.platform, request) == 1) rt.app.stop = true;
+  if (askQuestion(rt, request) == 1) rt.app.stop = true;
 }
 
 // Runs commands of the current task until a handler ends the turn or the program

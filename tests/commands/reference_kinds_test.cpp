@@ -93,6 +93,31 @@ const ReferenceCase kCases[] = {
        EXPECT_EQ(100, g.integer(1000, 1));
        EXPECT_EQ(0, g.integer(1000, 2));
      }},
+    {"CLIPGET",
+     {{6, 1}},
+     "global str got[2] @1000\n*SYSTEM_START\nCLIPSET set=1 text=\"copied\"\nCLIPGET get=1 result=got[1]\n",
+     [](const AssembledGame& g) { EXPECT_EQ("copied", g.text(1000, 1)); }},
+    {"MSGBOX",
+     {{10, 10}, {10, 11}},
+     "global str typed[2] @1000\nglobal int answers[3] @1001\n*SYSTEM_START\n"
+     "MSGBOX text=\"t\" yesno=1 button=2 answer=answers[1]\n"
+     "MSGBOX input=1 default=\"given\" inputresult=typed[1] answer=answers[2]\n",
+     [](const AssembledGame& g) {
+       EXPECT_EQ(2, g.integer(1001, 1));
+       EXPECT_EQ(1, g.integer(1001, 2));
+       EXPECT_EQ("given", g.text(1000, 1));
+     }},
+    {"REGGET",
+     {{61, 2}},
+     "global int values[2] @1000 = 9\n*SYSTEM_START\nREGGET key=\"HKEY_USERS/x\" value=\"v\" result=values[1]\n",
+     [](const AssembledGame& g) {
+       EXPECT_EQ(9, g.integer(1000, 0));
+       EXPECT_EQ(0, g.integer(1000, 1));
+     }},
+    {"FILEGET",
+     {{16, 7}},
+     "global int found[2] @1000\n*SYSTEM_START\nFILEGET file=\"d.csv\" size result=found[1]\n",
+     [](const AssembledGame& g) { EXPECT_EQ(7, g.integer(1000, 1)); }},
     {"INTDEF, REALDEF and STRDEF",
      {{36, 0}, {36, 1}, {20, 0}, {20, 1}, {75, 0}, {75, 1}},
      "global int grid @1000\nglobal real speeds @1001\nglobal str names @1002\n*SYSTEM_START\n"

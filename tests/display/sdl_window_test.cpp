@@ -156,5 +156,43 @@ TEST_F(SdlWindowTest, ShapedTranslucentAndFlashing) {
   EXPECT_TRUE(rt->display.screenSaverBlocked);
 }
 
+TEST_F(SdlWindowTest, ASubWindowIsCreatedMovedAndClosed) {
+  DisplayWindow& sub = rt->display.windows[2];
+  sub.title = "sub";
+  sub.width = 160;
+  sub.height = 120;
+  ASSERT_EQ(createSubWindow(*rt, 2), 0);
+  ASSERT_TRUE(sub.hasPlatformWindow);
+  const VideoArea& video = *rt->platform.backend->video;
+  video.setWindowPosition(rt->platform, 2, 300, 200);
+  EXPECT_TRUE(waitFor([&] {
+    DesktopRect r;
+    return sdlWindowGeometryOnServer(rt->platform, 2, r) && r.width == 160 && r.height == 120;
+  }));
+  int x = 0, y = 0;
+  // A window manager may put its frame there instead of the client area.
+  EXPECT_TRUE(waitFor([&] {
+    return video.windowPosition(rt->platform, 2, x, y) && x >= 300 && x < 364 && y >= 200 && y < 264;
+  })) << x << ", " << y;
+  video.destroyWindow(rt->platform, 2);
+  sub.hasPlatformWindow = false;
+  EXPECT_FALSE(video.windowPosition(rt->platform, 2, x, y));
+}
+
+TEST_F(SdlWindowTest, TheDialogWindowOpensPresentsAndCloses) {
+  const DialogArea& dialogs = *rt->platform.backend->dialogs;
+  ASSERT_TRUE(dialogs.openDialogWindow(rt->platform, {"質問", 200, 100, 0}));
+  EXPECT_FALSE(dialogs.openDialogWindow(rt->platform, {"second", 10, 10, 0})) << "one dialog at a time";
+  const std::vector<uint32_t> pixels(200 * 100, 0xFFF0F0F0);
+  dialogs.presentDialogWindow(rt->platform, pixels.data(), 200, 100);
+  dialogs.setDialogTextArea(rt->platform, 10, 10, 2, 20);
+  DialogEvent event;
+  dialogs.waitDialogEvent(rt->platform, event, 50);
+  dialogs.setDialogTextArea(rt->platform, 0, 0, 0, 0);
+  dialogs.closeDialogWindow(rt->platform);
+  EXPECT_TRUE(dialogs.openDialogWindow(rt->platform, {"again", 50, 50, -1}));
+  dialogs.closeDialogWindow(rt->platform);
+}
+
 }  // namespace
 }  // namespace tamsel::test

@@ -75,5 +75,9 @@ void headlessResizeByDesktop(Platform& p, int index, int width, int height) {
 }
 const std::vector<MessageBoxRequest>& headlessMessageBoxes(Platform& p) { return data(p).messageBoxes; }
 void headlessQueueMessageBoxAnswer(Platform& p, int id) { data(p).messageBoxAnswers.push_back(id); }
+void headlessSetClipboard(Platform& p, bool hasText, const std::string& text) {
+  data(p).clipboardHasText = hasText;
+  data(p).clipboard = text;
+}
 
 }  // namespace tamsel

@@ -78,4 +78,7 @@ const std::vector<MessageBoxRequest>& headlessMessageBoxes(Platform& platform);
 // answer queued takes its default button.
 void headlessQueueMessageBoxAnswer(Platform& platform, int buttonId);
 
+// The clipboard: `hasText` false makes it hold something that is not text.
+void headlessSetClipboard(Platform& platform, bool hasText, const std::string& textUtf8);
+
 }  // namespace tamsel

@@ -18,10 +18,29 @@ int showMessageBox(Platform& p, const MessageBoxRequest& request) {
   return request.buttons.empty() ? 1 : request.buttons.front().id;
 }
 
+bool setClipboardText(Platform& p, const std::string& text) {
+  data(p).clipboard = text;
+  data(p).clipboardHasText = true;
+  return true;
+}
+
+bool clipboardText(Platform& p, std::string& text) {
+  if (!data(p).clipboardHasText) return false;
+  text = data(p).clipboard;
+  return true;
+}
+
 }  // namespace
 
 const DialogArea kDialogs = {
     .showMessageBox = showMessageBox,
+    .setClipboardText = setClipboardText,
+    .clipboardText = clipboardText,
+    .openDialogWindow = nullptr,
+    .presentDialogWindow = nullptr,
+    .waitDialogEvent = nullptr,
+    .setDialogTextArea = nullptr,
+    .closeDialogWindow = nullptr,
 };
 
 }  // namespace tamsel::headless

@@ -38,6 +38,8 @@ struct HeadlessData {
   std::deque<PlatformEvent> events;
   std::vector<MessageBoxRequest> messageBoxes;
   std::deque<int> messageBoxAnswers;
+  bool clipboardHasText = false;  // false: empty, or something that is not text
+  std::string clipboard;
   std::vector<DisplayModeInfo> modes{{640, 480, 32},   {800, 600, 32},   {1024, 768, 32}, {1280, 720, 32},
                                      {1280, 1024, 32}, {1360, 768, 32},  {1600, 900, 32}, {1920, 1080, 32}};
   FullScreenResult refuseFullScreen = FullScreenResult::Entered;

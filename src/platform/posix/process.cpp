@@ -1,12 +1,15 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <sstream>
 
 #include "platform/environment.h"
@@ -49,15 +52,52 @@ int runAndWait(const std::vector<std::string>& argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool programExists(const std::string& program) {
-  if (program.empty()) return false;
-  if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0;
+bool programExists(const std::string& program) { return !findProgram(program).empty(); }
+
+std::string findProgram(const std::string& program) {
+  if (program.empty()) return "";
+  if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0 ? program : "";
   std::stringstream path(environmentValue("PATH"));
   std::string folder;
   while (std::getline(path, folder, ':')) {
-    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    const std::string candidate = folder + "/" + program;
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
   }
-  return false;
+  return "";
+}
+
+bool programOutput(const std::vector<std::string>& argv, size_t limit, std::string& output) {
+  output.clear();
+  if (argv.empty()) return false;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  pid_t id = -1;
+  const int rc = posix_spawnp(&id, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (rc != 0) {
+    close(pipeEnds[0]);
+    return false;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    // Reading on past the limit lets the program finish writing and end.
+    if (output.size() < limit) output.append(buffer, std::min(static_cast<size_t>(got), limit - output.size()));
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  while (waitpid(id, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool startChild(ChildProcess& child, const std::vector<std::string>& argv, const std::string& folder,
@@ -106,6 +146,16 @@ bool childHasEnded(ChildProcess& child, int& exitStatus) {
   child.id = -1;
   if (done > 0 && WIFEXITED(status)) exitStatus = WEXITSTATUS(status);
   return true;
+}
+
+bool waitForChild(ChildProcess& child, unsigned timeoutMs, int& exitStatus) {
+  constexpr unsigned kStepMs = 5;
+  for (unsigned waited = 0;; waited += kStepMs) {
+    if (childHasEnded(child, exitStatus)) return true;
+    if (waited >= timeoutMs) return false;
+    timespec step{0, static_cast<long>(kStepMs) * 1000000L};
+    nanosleep(&step, nullptr);
+  }
 }
 
 void stopChild(ChildProcess& child) {

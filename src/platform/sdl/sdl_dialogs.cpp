@@ -1,3 +1,4 @@
+#include "platform/sdl/sdl_dialog_window.h"
 #include "platform/sdl/sdl_state.h"
 
 namespace tamsel::sdl {
@@ -36,10 +37,29 @@ int showMessageBox(Platform& p, const MessageBoxRequest& request) {
   return chosen;
 }
 
+bool setClipboardText(Platform&, const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+
+bool clipboardText(Platform&, std::string& text) {
+  // SDL answers "" both for an empty clipboard and for one that holds no text.
+  if (!SDL_HasClipboardText()) return false;
+  char* got = SDL_GetClipboardText();
+  if (!got) return false;
+  text = got;
+  SDL_free(got);
+  return !text.empty();
+}
+
 }  // namespace
 
 const DialogArea kDialogs = {
     .showMessageBox = showMessageBox,
+    .setClipboardText = setClipboardText,
+    .clipboardText = clipboardText,
+    .openDialogWindow = openDialogWindow,
+    .presentDialogWindow = presentDialogWindow,
+    .waitDialogEvent = waitDialogEvent,
+    .setDialogTextArea = setDialogTextArea,
+    .closeDialogWindow = closeDialogWindow,
 };
 
 }  // namespace tamsel::sdl

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "platform/platform.h"
 
 namespace tamsel::sdl {
@@ -33,8 +35,21 @@ struct SdlAudio {
   void* context = nullptr;
 };
 
+// The engine-drawn dialog's window; events of other windows wait in `deferred`
+// while it is open.
+struct SdlDialog {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0;
+  int textureHeight = 0;
+  bool textInputWasActive = false;
+  std::vector<SDL_Event> deferred;
+};
+
 struct SdlData {
   SdlWindow windows[kWindows];
+  SdlDialog dialog;
   SDL_Joystick* joysticks[kJoystickSlots] = {};
   bool joysticksReady = false;
   SdlAudio audio;
