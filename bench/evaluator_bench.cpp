@@ -11,9 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include "allocation_count.h"
+
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "app/runtime.h"
@@ -21,31 +21,6 @@
 #include "script/expression_builder.h"
 #include "script/prepared_expression.h"
 #include "script/variable_store.h"
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-}  // namespace
-
-// GCC takes the replaced operators for a mismatch of new and free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace tamsel {
 namespace {
@@ -77,9 +52,9 @@ struct Scene {
 // Times `evaluate` and counts the heap allocations it makes.
 template <typename Evaluate>
 void timeEvaluations(benchmark::State& state, const Evaluate& evaluate) {
-  const uint64_t before = allocations.load();
+  const uint64_t before = heapAllocationCount();
   for (auto _ : state) evaluate();
-  const uint64_t made = allocations.load() - before;
+  const uint64_t made = heapAllocationCount() - before;
   state.SetItemsProcessed(state.iterations());
   state.counters["allocs_per_eval"] =
       benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));

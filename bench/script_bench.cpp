@@ -22,13 +22,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "allocation_count.h"
+
 #include <lua.hpp>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -39,31 +39,6 @@
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "script/variable_store.h"
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-}  // namespace
-
-// GCC takes the replaced operators for a mismatch of new and free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace tamsel {
 namespace {
@@ -237,11 +212,11 @@ int64_t runGame(benchmark::State& state, const Game& game, uint64_t& frameAlloca
     state.SkipWithError("the game did not start");
     return 0;
   }
-  const uint64_t before = allocations.load();
+  const uint64_t before = heapAllocationCount();
   state.ResumeTiming();
   runFrame(*rt);
   state.PauseTiming();
-  frameAllocations += allocations.load() - before;
+  frameAllocations += heapAllocationCount() - before;
   const int64_t result = readInteger(*rt, kResultVariable, 0);
   const bool clean = rt->errors.reported.empty();
   rt.reset();

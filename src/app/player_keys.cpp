@@ -5,6 +5,7 @@
 #include "app/dialogs.h"
 #include "app/frame.h"
 #include "app/runtime.h"
+#include "display/player_notice.h"
 #include "display/windows.h"
 #include "graphics/graphics_startup.h"
 #include "platform/environment.h"
@@ -62,7 +63,7 @@ std::string takeScreenshot(Runtime& rt) {
 
 bool handlePlayerKey(Runtime& rt, int vk, bool alt, bool ctrl) {
   if (vk == kVkF12 || (alt && vk == 'S')) {
-    takeScreenshot(rt);
+    showPlayerNotice(rt, takeScreenshot(rt).empty() ? "No screenshot: see the terminal" : "Screenshot saved");
     return true;
   }
   if (vk == kVkF11 && !alt && !ctrl) {
@@ -74,7 +75,9 @@ bool handlePlayerKey(Runtime& rt, int vk, bool alt, bool ctrl) {
     return true;
   }
   if (ctrl && !alt && vk == 'M') {
-    std::fprintf(stderr, "tamsel: sound %s\n", toggleMixerMute(rt.sound.mixer) ? "muted" : "on");
+    const bool muted = toggleMixerMute(rt.sound.mixer);
+    std::fprintf(stderr, "tamsel: sound %s\n", muted ? "muted" : "on");
+    showPlayerNotice(rt, muted ? "Sound off" : "Sound on");
     return true;
   }
   if (ctrl && !alt && vk == 'Q') {

@@ -123,6 +123,14 @@ int buttonRowWidth(Runtime& rt, const std::vector<MessageBoxButton>& from) {
   return width - kButtonGap;
 }
 
+// The wrapped prompt, one line under the other from `left`, `top`.
+void drawLines(DialogRun& run, const std::vector<std::string>& lines, int left, int top) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    drawText(run.rt, run.canvas, lines[i], left, top + static_cast<int>(i) * kLineHeight + 2, kTextColour,
+             {0, 0, run.canvas.width, run.canvas.height});
+  }
+}
+
 void drawButtons(DialogRun& run) {
   for (size_t i = 0; i < run.buttons.size(); ++i) {
     Button& b = run.buttons[i];
@@ -223,10 +231,7 @@ bool runQuestionWindow(Runtime& rt, const MessageBoxRequest& request, const std:
       run.canvas.resize(width, height, kFaceColour);
       if (withIcon) drawIcon(rt, run.canvas, request.icon, kMargin, kMargin);
       const int textTop = kMargin + (withIcon && textHeight < kIconSize ? (kIconSize - textHeight) / 2 : 0);
-      for (size_t i = 0; i < lines.size(); ++i) {
-        drawText(rt, run.canvas, lines[i], textLeft, textTop + static_cast<int>(i) * kLineHeight + 2, kTextColour,
-                 {0, 0, width, height});
-      }
+      drawLines(run, lines, textLeft, textTop);
       drawButtons(run);
       present(run);
       dirty = false;
@@ -281,10 +286,7 @@ bool runTextInputWindow(Runtime& rt, const TextInputRequest& request, std::strin
   while (!done) {
     if (dirty) {
       run.canvas.resize(width, height, kFaceColour);
-      for (size_t i = 0; i < lines.size(); ++i) {
-        drawText(rt, run.canvas, lines[i], kMargin, kMargin + static_cast<int>(i) * kLineHeight + 2, kTextColour,
-                 {0, 0, width, height});
-      }
+      drawLines(run, lines, kMargin, kMargin);
       field.focused = run.focus == -1;
       drawTextField(rt, run.canvas, field);
       drawButtons(run);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "display/player_notice.h"
 #include "graphics/scalers.h"
 
 namespace tamsel {
@@ -76,6 +77,8 @@ struct MonitorEntry {
 
 struct DisplayState {
   DisplayWindow windows[kWindowCount];
+  PlayerNotice notice;           // over the main window's picture for a second
+  bool noticeChanged = false;
   int32_t creationState[kWindowCount] = {-1, -1, -1, -1};  // -1 not created, 1 created
   int activeWindow = -1;         // first active window at the last input snapshot, -1 none
 

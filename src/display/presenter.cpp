@@ -1,6 +1,7 @@
 #include "display/presenter.h"
 
 #include "app/runtime.h"
+#include "display/player_notice.h"
 #include "graphics/scalers.h"
 #include "graphics/layer.h"
 
@@ -88,9 +89,10 @@ void presentWindow(Runtime& rt, int window) {
     }
     return;
   }
-  if (!view.changed || view.presentRectEmpty) return;
+  const bool noticeChanged = window == 0 && playerNoticeChanged(rt);
+  if (!noticeChanged && (!view.changed || view.presentRectEmpty)) return;
   w.presented = 1;
-  presentLayer(rt, window, view.pixels);
+  presentLayer(rt, window, window == 0 ? withPlayerNotice(rt, view.pixels) : view.pixels);
 }
 
 void presentLayer(Runtime& rt, int window, const PixelView& layer) {
