@@ -51,8 +51,8 @@ const char* usageText() {
          "\n"
          "exit status: the game's END code; 0 after --frames or a normal quit;\n"
          "70 after a fatal error or a failed start; 64 for a bad command line; 66 when GAME_DIR holds no game;\n"
-         "69 when no display is available (use --headless); 73 when a snapshot or the --audio-out file\n"
-         "could not be written.\n"
+         "69 when no display is available (use --headless); 73 when a snapshot, the --audio-out\n"
+         "or the --record-input file could not be written.\n"
          "\n"
          "keys: F12 or Alt+S screenshot (into the pictures folder, tamsel/); F11 or Alt+Enter full screen;\n"
          "Alt+1..4 window at 1x..4x the game size; Ctrl+M sound off and on; Ctrl+Q asks, then quits.\n";

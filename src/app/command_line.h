@@ -19,7 +19,7 @@ constexpr int kExitUsage = 64;        // bad command line or --input file
 constexpr int kExitNoGame = 66;       // game folder missing or unreadable, or holding no game
 constexpr int kExitNoDisplay = 69;    // no display to open a window on (try --headless)
 constexpr int kExitFatalError = 70;   // a fatal message ended the run
-constexpr int kExitCannotCreate = 73; // a snapshot or --audio-out file the command line asked for could not be written
+constexpr int kExitCannotCreate = 73; // a snapshot, --audio-out or --record-input file could not be written
 
 struct CommandLine {
   std::string gameFolder = ".";
