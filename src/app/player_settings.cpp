@@ -6,6 +6,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "resource/pack_mount.h"
 
 namespace tamsel {
 namespace {
@@ -164,18 +165,10 @@ void applyPlayerChoices(const PlayerChoices& choices, Settings& settings) {
 }
 
 std::string playerSettingsGameName(const Runtime& rt) {
-  auto baseName = [](const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-  };
-  std::string file = !rt.app.gameFile.empty()                 ? rt.app.gameFile
-                     : rt.resource.packs.packsInsideExecutable ? rt.app.executablePath
-                                                              : std::string();
-  if (file.empty()) return baseName(canonicalPath(rt.app.gameFolder));
-  std::string name = baseName(file);
-  const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
+  const std::string stem = gameFileStem(rt);
+  if (!stem.empty()) return stem;
+  const std::string folder = canonicalPath(rt.app.gameFolder);
+  return folder.substr(folder.find_last_of('/') + 1);
 }
 
 std::string playerSettingsPath(const Runtime& rt) {

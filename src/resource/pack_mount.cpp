@@ -201,6 +201,16 @@ void detectAppendedPacks(Runtime& rt) {
   t.screenSaverFlag = readU32LE(block + 8) != 0;
 }
 
+std::string gameFileStem(const Runtime& rt) {
+  const std::string& file =
+      rt.app.gameFile.empty() && rt.resource.packs.packsInsideExecutable ? rt.app.executablePath : rt.app.gameFile;
+  const size_t slash = file.find_last_of('/');
+  std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
 void buildNamePermutation(Runtime& rt) { rt.resource.packs.namePermutation = makeNamePermutation(); }
 
 int registerPack(Runtime& rt, const std::string& name, const std::string& path, uint64_t base) {

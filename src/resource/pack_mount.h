@@ -17,6 +17,11 @@ struct Runtime;
 // place of the folder is mounted alone by mountPacks.
 void detectAppendedPacks(Runtime& rt);
 
+// The file name, without folder and extension, of the pack or bundle that is the
+// game (named in place of the folder, or the running bundle itself); "" when the
+// game is a folder.
+std::string gameFileStem(const Runtime& rt);
+
 // The fixed permutation that decodes the length byte of pack entry names.
 void buildNamePermutation(Runtime& rt);
 

@@ -6,6 +6,7 @@
 #include "app/runtime.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
+#include "resource/pack_mount.h"
 #include "shared/checksum.h"
 #include "shared/sjis.h"
 
@@ -24,24 +25,17 @@ uint32_t saveFileName(std::string_view scriptName, std::string& fileName) {
 
 std::string saveFolderPath(const Runtime& rt) {
   if (!rt.settings.saveFolderOverride.empty()) return rt.settings.saveFolderOverride;
-  auto baseName = [](const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-  };
   char key[16];
   if (rt.resource.packs.packsInsideExecutable) {
     // A bundle travels: its saves follow its name and its title, not the folder it
     // happens to be started from.
-    std::string name = baseName(rt.app.gameFile.empty() ? rt.app.executablePath : rt.app.gameFile);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.resize(dot);
     std::snprintf(key, sizeof key, "-%08x", crc32(rt.settings.title));
-    return rt.app.applicationDataFolder + "/tamsel/" + name + key + "/save";
+    return rt.app.applicationDataFolder + "/tamsel/" + gameFileStem(rt) + key + "/save";
   }
   if (rt.app.gameFolderWritable) return rt.app.gameFolder + "/save";
   const std::string& game = rt.app.gameFolder;
   std::snprintf(key, sizeof key, "-%08x", crc32(game));
-  return rt.app.applicationDataFolder + "/tamsel/" + baseName(game) + key + "/save";
+  return rt.app.applicationDataFolder + "/tamsel/" + game.substr(game.find_last_of('/') + 1) + key + "/save";
 }
 
 std::string saveFilePath(std::string_view folder, std::string_view fileName) {
