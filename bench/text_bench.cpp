@@ -19,10 +19,13 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "graphics/draw_kernels.h"
 #include "graphics/glyphs.h"
 #include "graphics/graphics_startup.h"
 #include "graphics/layer.h"
 #include "graphics/node_tree.h"
+#include "graphics/pixel_primitives.h"
+#include "graphics/processor_features.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/text_encoding.h"
 
@@ -56,9 +59,11 @@ struct Page {
   TreeNode* node = nullptr;
   std::string text = pageText();
 
-  Page() {
+  explicit Page(PrimitiveLevel level = PrimitiveLevel::Avx2) {
     std::string error;
     rt = createRuntime(headlessBackend(), "/tmp", error);
+    if (!primitiveLevelAvailable(detectProcessor(), level)) level = PrimitiveLevel::Reference;
+    bindDrawKernels(rt->graphics.drawKernels, level);
     rt->display.windows[0].width = kPageWidth;
     rt->display.windows[0].height = kPageHeight;
     buildLayerTree(*rt);
@@ -106,8 +111,14 @@ void BM_PageColdCache(benchmark::State& state) {
 }
 BENCHMARK(BM_PageColdCache)->Unit(benchmark::kMillisecond);
 
+// Argument: the kernel level (0 plain, 1 SSE2, 2 AVX2).
 void BM_PageWarmCache(benchmark::State& state) {
-  Page page;
+  const auto level = static_cast<PrimitiveLevel>(state.range(0));
+  if (!primitiveLevelAvailable(detectProcessor(), level)) {
+    state.SkipWithError("this processor lacks the level");
+    return;
+  }
+  Page page(level);
   page.draw();
   for (auto _ : state) {
     state.PauseTiming();
@@ -116,7 +127,7 @@ void BM_PageWarmCache(benchmark::State& state) {
     page.draw();
   }
 }
-BENCHMARK(BM_PageWarmCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageWarmCache)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The same page without the outline: one placement per glyph instead of nine.
 void BM_PageWarmCacheNoOutline(benchmark::State& state) {

@@ -71,6 +71,10 @@ struct DrawKernels {
   // the signed 32-bit range; the caller checks.
   void (*rotateRow)(uint32_t* dst, const uint32_t* src, int32_t width, int32_t height, int64_t sx0, int64_t sy0,
                     int64_t dsx, int64_t dsy, int32_t count);
+  // A smooth glyph row written over what is there: with r = coverage + 1 and d the
+  // pixel's alpha, alpha s = r + d - (r d >> 8) - 1 and each colour byte
+  // c + trunc((colour byte - c) r / (s + 1)). `colour` holds no alpha.
+  void (*glyphOverRow)(uint32_t* row, const uint8_t* coverage, int32_t count, uint32_t colour);
 };
 
 void bindDrawKernels(DrawKernels& kernels, PrimitiveLevel level);
@@ -85,6 +89,7 @@ void brightnessRow(uint8_t* row, size_t pixels, int p);
 void negativeRow(uint8_t* row, size_t pixels);
 void rotateRow(uint32_t* dst, const uint32_t* src, int32_t width, int32_t height, int64_t sx0, int64_t sy0,
                int64_t dsx, int64_t dsy, int32_t count);
+void glyphOverRow(uint32_t* row, const uint8_t* coverage, int32_t count, uint32_t colour);
 }  // namespace draw_reference
 
 void bindSse2DrawKernels(DrawKernels& kernels);

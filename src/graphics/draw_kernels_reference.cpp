@@ -80,11 +80,59 @@ void rotateRow(uint32_t* dst, const uint32_t* src, int32_t width, int32_t height
   }
 }
 
+namespace {
+
+// 2^32 / d rounded up, d = 1..256: for 0 <= n < 2^23, (n * m) >> 32 is n / d exactly.
+struct Reciprocals {
+  uint64_t of[257] = {};
+  constexpr Reciprocals() {
+    for (uint64_t d = 1; d <= 256; ++d) of[d] = ((uint64_t{1} << 32) + d - 1) / d;
+  }
+};
+constexpr Reciprocals kReciprocals;
+
+// n / d truncating toward zero, |n| < 2^23.
+inline int32_t divideTowardZero(int32_t n, uint32_t d) {
+  const uint64_t magnitude = static_cast<uint64_t>(n < 0 ? -n : n);
+  const auto q = static_cast<int32_t>((magnitude * kReciprocals.of[d]) >> 32);
+  return n < 0 ? -q : q;
+}
+
+inline uint32_t glyphOver(uint32_t pixel, uint32_t colour, uint32_t coverage) {
+  const uint32_t r = coverage + 1;
+  const uint32_t d = pixel >> 24;
+  const uint32_t s = r + d - ((r * d) >> 8) - 1;
+  uint32_t result = s << 24;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int32_t c = static_cast<int32_t>((pixel >> shift) & 0xFF);
+    const int32_t target = static_cast<int32_t>((colour >> shift) & 0xFF);
+    const int32_t value = c + divideTowardZero((target - c) * static_cast<int32_t>(r), s + 1);
+    result |= static_cast<uint32_t>(value) << shift;
+  }
+  return result;
+}
+
+}  // namespace
+
+void glyphOverRow(uint32_t* row, const uint8_t* coverage, int32_t count, uint32_t colour) {
+  // Most cell pixels are either full ink or none over a clear or opaque pixel,
+  // where the formula reduces to a store or to nothing; those skip it.
+  for (int32_t j = 0; j < count; ++j) {
+    const uint32_t a = coverage[j];
+    const uint32_t d = row[j] >> 24;
+    if (a == 255) row[j] = colour | 0xFF000000u;
+    else if (a == 0 && d == 255) continue;
+    else if (a == 0 && d == 0) row[j] = colour;
+    else row[j] = glyphOver(row[j], colour, a);
+  }
+}
+
 }  // namespace draw_reference
 
 void bindDrawKernels(DrawKernels& kernels, PrimitiveLevel level) {
   using namespace draw_reference;
-  kernels = DrawKernels{bicubicRow, lanczosRow, blurRow, blurColumns, brightnessRow, negativeRow, rotateRow};
+  kernels = DrawKernels{bicubicRow,    lanczosRow,  blurRow,   blurColumns,
+                        brightnessRow, negativeRow, rotateRow, glyphOverRow};
 #if TAMSEL_X86_VECTOR
   if (level == PrimitiveLevel::Sse2) bindSse2DrawKernels(kernels);
   if (level == PrimitiveLevel::Avx2) bindAvx2DrawKernels(kernels);

@@ -384,6 +384,97 @@ void rotateRow(uint32_t* dst, const uint32_t* src, int32_t width, int32_t height
   draw_reference::rotateRow(dst + i, src, width, height, sx0 + dsx * i, sy0 + dsy * i, dsx, dsy, count - i);
 }
 
+// Glyph rows over what is there. r d < 2^16 is one 16-bit multiply; (colour byte -
+// c) r, signed and at most 65280 in magnitude, is exact from madd; the quotient by
+// s + 1 <= 256 is at most 255 in magnitude, so the correctly rounded single-precision
+// division truncates to the exact integer quotient.
+template <int Shift>
+inline __m128i glyphOverChannel4(__m128i pixels, __m128i target, __m128i r, __m128 divisor) {
+  const __m128i c = _mm_and_si128(_mm_srli_epi32(pixels, Shift), _mm_set1_epi32(0xFF));
+  const __m128i n = _mm_madd_epi16(_mm_sub_epi32(target, c), r);
+  const __m128i q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), divisor));
+  return _mm_slli_epi32(_mm_add_epi32(c, q), Shift);
+}
+
+inline __m128i glyphOver4(__m128i pixels, __m128i coverage, const __m128i target[3]) {
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i d = _mm_srli_epi32(pixels, 24);
+  const __m128i r = _mm_add_epi32(coverage, one);
+  const __m128i s = _mm_sub_epi32(_mm_add_epi32(r, d), _mm_add_epi32(_mm_srli_epi32(_mm_mullo_epi16(r, d), 8), one));
+  const __m128 divisor = _mm_cvtepi32_ps(_mm_add_epi32(s, one));
+  __m128i out = _mm_slli_epi32(s, 24);
+  out = _mm_or_si128(out, glyphOverChannel4<0>(pixels, target[0], r, divisor));
+  out = _mm_or_si128(out, glyphOverChannel4<8>(pixels, target[1], r, divisor));
+  return _mm_or_si128(out, glyphOverChannel4<16>(pixels, target[2], r, divisor));
+}
+
+#if defined(__AVX2__)
+template <int Shift>
+inline __m256i glyphOverChannel8(__m256i pixels, __m256i target, __m256i r, __m256 divisor) {
+  const __m256i c = _mm256_and_si256(_mm256_srli_epi32(pixels, Shift), _mm256_set1_epi32(0xFF));
+  const __m256i n = _mm256_madd_epi16(_mm256_sub_epi32(target, c), r);
+  const __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), divisor));
+  return _mm256_slli_epi32(_mm256_add_epi32(c, q), Shift);
+}
+
+inline __m256i glyphOver8(__m256i pixels, __m256i coverage, const __m256i target[3]) {
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i d = _mm256_srli_epi32(pixels, 24);
+  const __m256i r = _mm256_add_epi32(coverage, one);
+  const __m256i s = _mm256_sub_epi32(_mm256_add_epi32(r, d),
+                                     _mm256_add_epi32(_mm256_srli_epi32(_mm256_mullo_epi16(r, d), 8), one));
+  const __m256 divisor = _mm256_cvtepi32_ps(_mm256_add_epi32(s, one));
+  __m256i out = _mm256_slli_epi32(s, 24);
+  out = _mm256_or_si256(out, glyphOverChannel8<0>(pixels, target[0], r, divisor));
+  out = _mm256_or_si256(out, glyphOverChannel8<8>(pixels, target[1], r, divisor));
+  return _mm256_or_si256(out, glyphOverChannel8<16>(pixels, target[2], r, divisor));
+}
+#endif
+
+inline void glyphOverRow(uint32_t* row, const uint8_t* coverage, int32_t count, uint32_t colour) {
+  int32_t j = 0;
+#if defined(__AVX2__)
+  const __m256i target8[3] = {_mm256_set1_epi32(static_cast<int32_t>(colour & 0xFF)),
+                              _mm256_set1_epi32(static_cast<int32_t>((colour >> 8) & 0xFF)),
+                              _mm256_set1_epi32(static_cast<int32_t>((colour >> 16) & 0xFF))};
+  const __m256i colour8 = _mm256_set1_epi32(static_cast<int32_t>(colour));
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  for (; j + 8 <= count; j += 8) {
+    auto* at = reinterpret_cast<__m256i*>(row + j);
+    const __m256i pixels = _mm256_loadu_si256(at);
+    const __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + j)));
+    // Over clear pixels the formula gives the colour with the coverage as alpha; no
+    // coverage over opaque pixels changes nothing. Both are common in a glyph cell.
+    const __m256i alpha = _mm256_and_si256(pixels, alphaMask);
+    if (_mm256_testz_si256(alpha, alpha)) {
+      _mm256_storeu_si256(at, _mm256_or_si256(colour8, _mm256_slli_epi32(a, 24)));
+    } else if (!_mm256_testz_si256(a, a) || !_mm256_testc_si256(alpha, alphaMask)) {
+      _mm256_storeu_si256(at, glyphOver8(pixels, a, target8));
+    }
+  }
+#endif
+  const __m128i target[3] = {_mm_set1_epi32(static_cast<int32_t>(colour & 0xFF)),
+                             _mm_set1_epi32(static_cast<int32_t>((colour >> 8) & 0xFF)),
+                             _mm_set1_epi32(static_cast<int32_t>((colour >> 16) & 0xFF))};
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colour4 = _mm_set1_epi32(static_cast<int32_t>(colour));
+  const __m128i alphaMask4 = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  for (; j + 4 <= count; j += 4) {
+    auto* at = reinterpret_cast<__m128i*>(row + j);
+    int32_t four;
+    std::memcpy(&four, coverage + j, 4);
+    const __m128i a = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+    const __m128i pixels = _mm_loadu_si128(at);
+    const __m128i alpha = _mm_and_si128(pixels, alphaMask4);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) {
+      _mm_storeu_si128(at, _mm_or_si128(colour4, _mm_slli_epi32(a, 24)));
+    } else if (four != 0 || _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask4)) != 0xFFFF) {
+      _mm_storeu_si128(at, glyphOver4(pixels, a, target));
+    }
+  }
+  draw_reference::glyphOverRow(row + j, coverage + j, count - j, colour);
+}
+
 inline void bindVectorDrawKernels(DrawKernels& k) {
   k.bicubicRow = bicubicRow;
   k.lanczosRow = lanczosRow;
@@ -392,6 +483,7 @@ inline void bindVectorDrawKernels(DrawKernels& k) {
   k.brightnessRow = brightnessRow;
   k.negativeRow = negativeRow;
   k.rotateRow = rotateRow;
+  k.glyphOverRow = glyphOverRow;
 }
 
 }  // namespace vector_draw

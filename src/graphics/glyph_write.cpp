@@ -22,41 +22,10 @@ uint32_t rowColour(uint32_t top, uint32_t bottom, int32_t i, int32_t h) {
   return result;
 }
 
-// 2^32 / d rounded up, d = 1..256: for 0 <= n < 2^23, (n * m) >> 32 is n / d exactly.
-struct Reciprocals {
-  uint64_t of[257] = {};
-  constexpr Reciprocals() {
-    for (uint64_t d = 1; d <= 256; ++d) of[d] = ((uint64_t{1} << 32) + d - 1) / d;
-  }
-};
-constexpr Reciprocals kReciprocals;
-
-// n / d truncating toward zero, |n| < 2^23.
-inline int32_t divideTowardZero(int32_t n, uint32_t d) {
-  const uint64_t magnitude = static_cast<uint64_t>(n < 0 ? -n : n);
-  const auto q = static_cast<int32_t>((magnitude * kReciprocals.of[d]) >> 32);
-  return n < 0 ? -q : q;
-}
-
-// s = r + d - (r d >> 8) - 1; c := c + (row - c) r / (s + 1).
-inline uint32_t blendOver(uint32_t pixel, uint32_t colour, uint32_t coverage) {
-  const uint32_t r = coverage + 1;
-  const uint32_t d = pixel >> 24;
-  const uint32_t s = r + d - ((r * d) >> 8) - 1;
-  uint32_t result = s << 24;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int32_t c = static_cast<int32_t>((pixel >> shift) & 0xFF);
-    const int32_t target = static_cast<int32_t>((colour >> shift) & 0xFF);
-    const int32_t value = c + divideTowardZero((target - c) * static_cast<int32_t>(r), s + 1);
-    result |= static_cast<uint32_t>(value) << shift;
-  }
-  return result;
-}
-
 }  // namespace
 
 void writeGlyph(Layer& layer, const GlyphImage& glyph, int32_t colour, int32_t colour2, int32_t fillMode,
-                int32_t smooth, int64_t px, int64_t py) {
+                int32_t smooth, int64_t px, int64_t py, GlyphOverRow overRow) {
   layer.useAlpha = 1;
   const int32_t w = glyph.width;
   const int32_t h = glyph.height;
@@ -73,16 +42,7 @@ void writeGlyph(Layer& layer, const GlyphImage& glyph, int32_t colour, int32_t c
       if (fillMode == 0) {
         for (int32_t j = 0; j < w; ++j) row[j] = c | static_cast<uint32_t>(alpha[j]) << 24;
       } else {
-        // Most cell pixels are either full ink or none over a clear or opaque pixel,
-        // where the formula reduces to a store or to nothing; those skip it.
-        for (int32_t j = 0; j < w; ++j) {
-          const uint32_t a = alpha[j];
-          const uint32_t d = row[j] >> 24;
-          if (a == 255) row[j] = c | 0xFF000000u;
-          else if (a == 0 && d == 255) continue;
-          else if (a == 0 && d == 0) row[j] = c;
-          else row[j] = blendOver(row[j], c, a);
-        }
+        overRow(row, alpha, w, c);
       }
     } else if (fillMode == 0) {
       for (int32_t j = 0; j < w; ++j) row[j] = alpha[j] ? (c | 0xFF000000u) : 0xFF000000u;
@@ -101,14 +61,15 @@ int32_t drawGlyph(Runtime& rt, int slot, uint16_t character, int32_t colour, int
   if (!glyph) return 0;
   Layer* layer = layerOf(node);
   if (layer) {
+    const GlyphOverRow overRow = rt.graphics.drawKernels.glyphOverRow;
     if (thickness == 0) {
-      writeGlyph(*layer, *glyph, colour, colour2, fillMode, smooth, x, y);
+      writeGlyph(*layer, *glyph, colour, colour2, fillMode, smooth, x, y, overRow);
     } else {
       const int64_t t = thickness;
       const int64_t offsets[3] = {t, 0, -t};
       for (const int64_t dx : offsets) {
         for (const int64_t dy : {-t, int64_t{0}, t}) {
-          writeGlyph(*layer, *glyph, colour, colour2, fillMode, smooth, x + dx, y + dy);
+          writeGlyph(*layer, *glyph, colour, colour2, fillMode, smooth, x + dx, y + dy, overRow);
         }
       }
     }

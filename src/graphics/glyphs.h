@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "graphics/draw_kernels.h"
 #include "graphics/glyph_state.h"
 
 namespace tamsel {
@@ -75,9 +76,10 @@ const GlyphImage* rasteriseGlyph(Runtime& rt, int slot, uint16_t character, int3
 // colour with the coverage alpha; plain: the row colour opaque on ink, opaque black
 // elsewhere); fill mode 1 writes over what is there (smooth: alpha
 // s = r + d - (r d >> 8) - 1 with r = coverage + 1, channels c + (row - c) r / (s + 1);
-// plain: ink pixels only, opaque).
+// plain: ink pixels only, opaque). `overRow` writes the smooth rows of fill mode 1.
+using GlyphOverRow = void (*)(uint32_t* row, const uint8_t* coverage, int32_t count, uint32_t colour);
 void writeGlyph(Layer& layer, const GlyphImage& glyph, int32_t colour, int32_t colour2, int32_t fillMode,
-                int32_t smooth, int64_t px, int64_t py);
+                int32_t smooth, int64_t px, int64_t py, GlyphOverRow overRow = draw_reference::glyphOverRow);
 
 // Rasterises the character in `slot` and writes it at (x, y), or with thickness t
 // != 0 nine times at (x + dx, y + dy), dx and dy from (t, 0, -t), in the order

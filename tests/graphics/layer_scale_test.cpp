@@ -219,6 +219,50 @@ TEST(DrawKernels, ColourRowsMatchTheReferenceForEveryLengthAndStart) {
   }
 }
 
+// Glyph rows over random pixels, with the coverages and alphas the formula treats
+// specially (0 and 255) mixed in, at every length around the vector widths.
+TEST(DrawKernels, GlyphRowsOverPixelsMatchTheReference) {
+  for (PrimitiveLevel level : availableLevels()) {
+    Kernels reference(PrimitiveLevel::Reference);
+    Kernels vector(level);
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+      RowRandom random(seed);
+      const int32_t count = static_cast<int32_t>(random.below(41));
+      std::vector<uint32_t> expected(static_cast<size_t>(count));
+      std::vector<uint8_t> coverage(static_cast<size_t>(count));
+      random.fill(reinterpret_cast<uint8_t*>(expected.data()), expected.size() * 4);
+      random.fill(coverage.data(), coverage.size());
+      for (int32_t j = 0; j < count; ++j) {
+        const int choice = random.below(6);
+        if (choice == 0) coverage[j] = 0;
+        if (choice == 1) coverage[j] = 255;
+        if (choice == 2) expected[j] &= 0x00FFFFFFu;
+        if (choice == 3) expected[j] |= 0xFF000000u;
+      }
+      std::vector<uint32_t> actual = expected;
+      const auto colour = static_cast<uint32_t>(random.below(1 << 24));
+      reference.kernels.glyphOverRow(expected.data(), coverage.data(), count, colour);
+      vector.kernels.glyphOverRow(actual.data(), coverage.data(), count, colour);
+      ASSERT_EQ(expected, actual) << levelName(level) << " seed " << seed;
+    }
+    // Every coverage, alpha and colour byte, toward six different colour bytes.
+    std::vector<uint8_t> coverage(256);
+    std::vector<uint32_t> expected(256), actual(256);
+    for (const uint32_t colour : {0xFF8000u, 0x01FE7Fu}) {
+      for (uint32_t a = 0; a < 256; ++a) {
+        std::fill(coverage.begin(), coverage.end(), static_cast<uint8_t>(a));
+        for (uint32_t d = 0; d < 256; ++d) {
+          for (uint32_t c = 0; c < 256; ++c) expected[c] = d << 24 | c * 0x010101u;
+          actual = expected;
+          reference.kernels.glyphOverRow(expected.data(), coverage.data(), 256, colour);
+          vector.kernels.glyphOverRow(actual.data(), coverage.data(), 256, colour);
+          ASSERT_EQ(expected, actual) << levelName(level) << " coverage " << a << " alpha " << d;
+        }
+      }
+    }
+  }
+}
+
 TEST(DrawKernels, RotationMatchesTheReferenceAtEveryAngle) {
   WorkerPool pool;
   startWorkers(pool, 2);
