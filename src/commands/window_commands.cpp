@@ -6,6 +6,7 @@
 
 #include "app/runtime.h"
 #include "commands/arguments.h"
+#include "display/menu_tree.h"
 #include "display/pixel_view.h"
 #include "display/windows.h"
 #include "graphics/layer.h"
@@ -40,6 +41,7 @@ enum : int {
   kSetFlashCount = 19,
   kSetFlashInterval = 20,
   kSetLayer = 21,
+  kSetMenu = 22,
   kSetShape = 23,
   kSetDrag = 24,
 };
@@ -108,6 +110,10 @@ int applyLayers(Runtime& rt, int index, DisplayWindow& w) {
     Layer* layer = layerOf(node);
     layer->displayRef = 1;
     markWhole(*layer);
+  }
+  if (hasArgument(rt, kSetMenu)) {
+    const std::string menu(argumentText(rt, kSetMenu));
+    if (setMenu(rt, index, menu, commandName(rt, kCommandWinSet)) < 0 && rt.app.stop) return -1;
   }
   if (hasArgument(rt, kSetShape)) {
     TreeNode* node = requiredLayer(rt, kSetShape);
