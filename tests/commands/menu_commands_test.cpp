@@ -2,8 +2,10 @@
 // the menu bar answer scripted input and hand the chosen id to the script.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "app/input.h"
 #include "app/input_script.h"
 #include "display/menu_view.h"
 #include "platform/headless/headless_backend.h"
@@ -17,6 +19,15 @@ namespace tamsel {
 namespace {
 
 using test::AssembledGame;
+
+// Frames as the main loop runs them: the input snapshot (scripted input) first.
+bool play(AssembledGame& game, int count) {
+  for (int i = 0; i < count; ++i) {
+    sampleInput(game.runtime());
+    if (!game.frames(1)) return false;
+  }
+  return true;
+}
 
 // Scripted input in the --input format, frames counted from the next one.
 void script(AssembledGame& game, const std::string& text) {
@@ -48,7 +59,7 @@ const char* kPopupMenu =
     "MENUITEMSET path=\"pop/gone\" caption=\"Gone\" priority=2 id=12 present=0\n"
     "MENUITEMSET path=\"pop/line\" caption=\"\" priority=3\n"
     "MENUITEMSET path=\"pop/off\" caption=\"Off\" priority=4 id=13 enabled=0\n"
-    "MENUITEMSET path=\"pop/sub/\" caption=\"Sub\" priority=5\n"
+    "MENUITEMSET path=\"pop/sub/\" caption=\"&Sub\" priority=5\n"
     "MENUITEMSET path=\"pop/sub/b\" caption=\"&Beta\" priority=1 id=21\n";
 
 std::string popupGame() {
@@ -65,9 +76,9 @@ WidgetRect itemRect(AssembledGame& game, size_t panelIndex, int item) {
 
 TEST(MenuShow, KeyboardWalksThePopupIntoItsSubmenuAndChoosesAnItem) {
   AssembledGame game(popupGame());
-  ASSERT_TRUE(game.run(1));
+  ASSERT_TRUE((game.start() && play(game, 1)));
   EXPECT_FALSE(menuSessionOpen(game.runtime())) << "switch 2 shows nothing";
-  ASSERT_TRUE(game.frames(1));
+  ASSERT_TRUE(play(game, 1));
   ASSERT_TRUE(menuSessionOpen(game.runtime()));
   const BuiltMenu& shown = game.runtime().display.menus.popupSet.menus.at(1);
   ASSERT_EQ(4u, shown.items.size()) << "the entry with present 0 is left out";
@@ -76,12 +87,12 @@ TEST(MenuShow, KeyboardWalksThePopupIntoItsSubmenuAndChoosesAnItem) {
   // Down: Alpha; Down: the separator is skipped, Off (disabled) is lit; Down: Sub;
   // Right opens Sub with Beta lit; Enter chooses it.
   script(game, key(1, 40) + key(2, 40) + key(3, 40) + key(4, 39) + key(5, 13));
-  ASSERT_TRUE(game.frames(4));
+  ASSERT_TRUE(play(game, 4));
   EXPECT_EQ(3, panel(game, 0).highlighted);
   ASSERT_EQ(2u, game.runtime().display.menuSession.panels.size());
   EXPECT_EQ(0, panel(game, 1).highlighted);
   EXPECT_EQ(-1, game.integer(1000)) << "the script waits while the menu is open";
-  ASSERT_TRUE(game.frames(4));
+  ASSERT_TRUE(play(game, 4));
   EXPECT_FALSE(menuSessionOpen(game.runtime()));
   EXPECT_EQ(21, game.integer(1000));
   EXPECT_TRUE(game.codes().empty());
@@ -93,16 +104,16 @@ TEST(MenuShow, EnterOnADisabledItemAndEscapeChooseNothingAccessKeysChoose) {
     int64_t got;
   };
   const Case cases[] = {
-      {key(1, 40) + key(2, 40) + key(3, 40) + key(4, 13) + key(5, 27), 0},  // Off, then Escape
+      {key(1, 40) + key(2, 40) + key(3, 13) + key(4, 27), 0},  // Enter on Off, then Escape
       {key(1, 'A'), 11},
       {key(1, 'S') + key(2, 'B'), 21},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     AssembledGame game(popupGame());
-    ASSERT_TRUE(game.run(2));
+    ASSERT_TRUE((game.start() && play(game, 2)));
     script(game, c.keys);
-    ASSERT_TRUE(game.frames(10));
+    ASSERT_TRUE(play(game, 10));
     EXPECT_FALSE(menuSessionOpen(game.runtime()));
     EXPECT_EQ(c.got, game.integer(1000));
   }
@@ -112,7 +123,7 @@ TEST(MenuShow, TheMouseHoversIntoASubmenuAndClicksOutsideClose) {
   AssembledGame game(popupGame());
   ASSERT_TRUE(game.start());
   script(game, "1 mouse 100 60\n");
-  ASSERT_TRUE(game.frames(2));
+  ASSERT_TRUE(play(game, 2));
   ASSERT_TRUE(menuSessionOpen(game.runtime()));
   EXPECT_EQ(100, panel(game, 0).rect.x) << "the popup opens at the pointer";
   EXPECT_EQ(60, panel(game, 0).rect.y);
@@ -121,19 +132,19 @@ TEST(MenuShow, TheMouseHoversIntoASubmenuAndClicksOutsideClose) {
   const WidgetRect sub = itemRect(game, 0, 3);
   script(game, click(1, itemRect(game, 0, 2)) + "2 mouse " + std::to_string(sub.x + 5) + " " +
                    std::to_string(sub.y + 5) + "\n");
-  ASSERT_TRUE(game.frames(2));
+  ASSERT_TRUE(play(game, 2));
   ASSERT_TRUE(menuSessionOpen(game.runtime()));
   ASSERT_EQ(2u, game.runtime().display.menuSession.panels.size());
   EXPECT_GE(panel(game, 1).rect.x, sub.x + sub.width - kMenuBorder) << "beside its item";
   script(game, click(1, itemRect(game, 1, 0)));
-  ASSERT_TRUE(game.frames(4));
+  ASSERT_TRUE(play(game, 4));
   EXPECT_EQ(21, game.integer(1000));
 
   AssembledGame outside(popupGame());
-  ASSERT_TRUE(outside.run(2));
+  ASSERT_TRUE((outside.start() && play(outside, 2)));
   ASSERT_TRUE(menuSessionOpen(outside.runtime()));
   script(outside, click(1, {600, 2, 1, 1}));
-  ASSERT_TRUE(outside.frames(4));
+  ASSERT_TRUE(play(outside, 4));
   EXPECT_FALSE(menuSessionOpen(outside.runtime()));
   EXPECT_EQ(0, outside.integer(1000));
 }
@@ -148,9 +159,9 @@ TEST(MenuBar, AClickOnTheStripOpensItsMenuAndAnItemReachesTheScript) {
   ASSERT_TRUE(game.start());
   headlessKeepFrames(game.runtime().platform, true);
   script(game, "1 mouse 5 100\n2 mouse 5 5\n");
-  ASSERT_TRUE(game.frames(1));
+  ASSERT_TRUE(play(game, 1));
   EXPECT_FALSE(game.runtime().display.menuStripShown) << "away from the top edge";
-  ASSERT_TRUE(game.frames(1));
+  ASSERT_TRUE(play(game, 1));
   ASSERT_TRUE(game.runtime().display.menuStripShown);
   const HeadlessWindowView& view = headlessWindowView(game.runtime().platform, 0);
   ASSERT_FALSE(view.frame.empty());
@@ -159,13 +170,13 @@ TEST(MenuBar, AClickOnTheStripOpensItsMenuAndAnItemReachesTheScript) {
   EXPECT_EQ(kFaceColour, stripPixel) << "the strip is drawn over the picture";
 
   script(game, click(1, {5, 5, 1, 1}));
-  ASSERT_TRUE(game.frames(1));
+  ASSERT_TRUE(play(game, 1));
   ASSERT_TRUE(menuSessionOpen(game.runtime()));
   const MenuSet& bar = game.runtime().display.menus.barSets[0];
   const WidgetRect quit = menuItemRect(bar, panel(game, 0), 0);
   EXPECT_GE(quit.y, kMenuBarHeight) << "the menu drops below the strip";
   script(game, click(1, quit));
-  ASSERT_TRUE(game.frames(3));
+  ASSERT_TRUE(play(game, 3));
   EXPECT_FALSE(menuSessionOpen(game.runtime()));
   EXPECT_EQ(70001 & 0xFFFF, game.integer(1000)) << "the low word of the id";
 }
@@ -177,7 +188,7 @@ TEST(MenuBar, AMissingMenuIsReportedAndTheBarStays) {
   };
   for (const Case c : {Case{"nothere/x/", kNoSuchGroupCode}, Case{"nothere/", kLayerMissingCode}}) {
     AssembledGame game(std::string("*SYSTEM_START\nWINSET window=0 menu=\"") + c.menu + "\"\nWAIT frames=10\n");
-    ASSERT_FALSE(game.run(1));
+    ASSERT_FALSE((game.start() && play(game, 1)));
     ASSERT_EQ(1u, game.codes().size());
     EXPECT_EQ(c.code, game.codes()[0]) << c.menu;
     EXPECT_TRUE(game.runtime().display.menus.barSets[0].empty());
@@ -199,7 +210,7 @@ TEST(MenuItemSet, ANewEntryNeedsItsCaptionThenItsPriority) {
   };
   for (const Case& c : cases) {
     AssembledGame game(std::string("*SYSTEM_START\n") + c.command + "\nWAIT frames=10\n");
-    ASSERT_FALSE(game.run(1)) << c.command;
+    ASSERT_FALSE((game.start() && play(game, 1))) << c.command;
     ASSERT_EQ(1u, game.codes().size()) << c.command;
     EXPECT_EQ(c.code, game.codes()[0]) << c.command;
   }
@@ -228,7 +239,7 @@ TEST(MenuItemGet, AnswersEachSelectorWithTheDefaultsAndMissingEntriesAnswerEmpty
     SCOPED_TRACE(kind);
     AssembledGame game(source);
     game.setArgumentKind(kCommandMenuItemGet, 0, kind);
-    ASSERT_TRUE(game.run(1));
+    ASSERT_TRUE((game.start() && play(game, 1)));
     EXPECT_TRUE(game.codes().empty());
     const int64_t expected[] = {1, 1, 256, 0, 0, 1, 0, 1, 77};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(expected[i], game.integer(1000, i)) << "n[" << i << "]";
@@ -248,7 +259,7 @@ TEST(MenuItemDel, AGroupGoesWithEverythingBelowItAndAMissingEntryChangesNothing)
       "MENUITEMGET result=n[0] path=\"g/\" exists=1\nMENUITEMGET result=n[1] path=\"g\" exists=1\n"
       "MENUITEMSET path=\"g/\" caption=\"G\" priority=1\nMENUITEMGET result=n[2] path=\"g/a\" exists=1\n"
       "WAIT frames=10\n");
-  ASSERT_TRUE(game.run(1));
+  ASSERT_TRUE((game.start() && play(game, 1)));
   EXPECT_TRUE(game.codes().empty());
   EXPECT_EQ(0, game.integer(1000, 0));
   EXPECT_EQ(1, game.integer(1000, 1)) << "the item g is not the group g/";
@@ -265,7 +276,7 @@ TEST(CursorSet, ShapesLayerCursorsAndHiding) {
   for (const Case c : {Case{11, SystemCursor::Hand}, Case{0, SystemCursor::Arrow}, Case{1, SystemCursor::TextBeam},
                        Case{14, SystemCursor::Arrow}}) {
     AssembledGame game("*SYSTEM_START\nCURSORSET shape=" + std::to_string(c.shape) + "\nWAIT frames=10\n");
-    ASSERT_TRUE(game.run(1));
+    ASSERT_TRUE((game.start() && play(game, 1)));
     EXPECT_EQ(c.expected, headlessCursor(game.runtime().platform).shape) << c.shape;
   }
 
@@ -273,7 +284,7 @@ TEST(CursorSet, ShapesLayerCursorsAndHiding) {
       "*SYSTEM_START\nLAYERDEF path=\"c/\" width=24 height=16 priority=1\n"
       "CURSORSET layer=\"c/\" hotx=30 hoty=3 mode=0 hidedelay=900 revealmove=0\n"
       "CURSORSET layer=\"missing\"\nWAIT frames=10\n");
-  ASSERT_TRUE(game.run(2));
+  ASSERT_TRUE((game.start() && play(game, 2)));
   Runtime& rt = game.runtime();
   const HeadlessCursorView& cursor = headlessCursor(rt.platform);
   EXPECT_TRUE(cursor.image);
@@ -290,7 +301,7 @@ TEST(TraySet, OnlyA16By16LayerMakesTheIconAndTheTrayMenuOpensOnTheContextKey) {
   AssembledGame big(
       "*SYSTEM_START\nLAYERDEF path=\"i/\" width=32 height=32 priority=1\n"
       "TRAYSET show=1 icon=\"i/\" tooltip=\"" + std::string(200, 't') + "\"\nWAIT frames=10\n");
-  ASSERT_TRUE(big.run(1));
+  ASSERT_TRUE((big.start() && play(big, 1)));
   const auto& boxes = headlessMessageBoxes(big.runtime().platform);
   ASSERT_EQ(1u, boxes.size());
   EXPECT_EQ("ICON ERR.\r\nレイヤサイズが 16x16 ではありません。", boxes[0].textUtf8);
@@ -302,13 +313,13 @@ TEST(TraySet, OnlyA16By16LayerMakesTheIconAndTheTrayMenuOpensOnTheContextKey) {
                      "LAYERDEF path=\"i/\" width=16 height=16 priority=1\n"
                      "TRAYSET show=1 icon=\"i/\" menu=\"pop/\"\nWAIT frames=1\n"
                      "LOOP\ngot = sys_menucommand\nWAIT frames=1\nLOOPEND\n");
-  ASSERT_TRUE(game.run(1));
+  ASSERT_TRUE((game.start() && play(game, 1)));
   EXPECT_EQ(16, headlessWindowView(game.runtime().platform, 0).iconWidth);
   script(game, key(1, 93) + key(3, 'A'));
-  ASSERT_TRUE(game.frames(1));
+  ASSERT_TRUE(play(game, 1));
   ASSERT_TRUE(menuSessionOpen(game.runtime()));
   EXPECT_EQ(MenuSetKind::Tray, game.runtime().display.menuSession.kind);
-  ASSERT_TRUE(game.frames(4));
+  ASSERT_TRUE(play(game, 4));
   EXPECT_EQ(11, game.integer(1000));
 }
 

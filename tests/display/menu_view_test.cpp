@@ -74,7 +74,7 @@ TEST_F(MenuLayout, APopupTallerThanTheScreenShowsWhatFitsFromItsFirstItem) {
   set.menus.emplace_back();
   for (int i = 0; i < 5000; ++i) set.menus[0].items.push_back(item("item " + std::to_string(i), i + 1));
   const MenuPanel top = layOutPopup(*rt_, set, 0, 0, 300, 640, 480);
-  EXPECT_EQ(0, top.rect.y);
+  EXPECT_EQ(480 - top.rect.height, top.rect.y) << "moved up only as far as needed";
   EXPECT_LE(top.rect.height, 480);
   EXPECT_EQ((480 - 2 * kMenuBorder) / kMenuItemHeight, top.count);
   const MenuPanel scrolled = layOutPopup(*rt_, set, 0, 0, 0, 640, 480, 4990);
