@@ -40,11 +40,6 @@ enum : int { kTrayShow = 0, kTrayTooltip = 1, kTrayIcon = 2, kTrayMenu = 3 };
 constexpr int kTrayIconSize = 16;
 constexpr int64_t kPointerLimit = 1 << 20;
 
-bool number(Runtime& rt, int descriptor, int64_t& value) {
-  value = 0;
-  return hasArgument(rt, descriptor) && readIntegerOfAnyKind(rt, descriptor, value) && !rt.app.stop;
-}
-
 // Script shape numbers 1..13 in order; anything else is the arrow.
 SystemCursor cursorShapeOf(int64_t shape) {
   static const SystemCursor kShapes[] = {
@@ -91,8 +86,12 @@ void movePointer(Runtime& rt, bool hasX, int64_t x, bool hasY, int64_t y) {
     if (size > 0 && presented > 0 && size != presented) logical = logical * presented / size;
     return logical + offset;
   };
-  const int64_t cx = toClient(hasX ? x : w.mouseX, w.width, d.presentWidth, d.letterboxX);
-  const int64_t cy = toClient(hasY ? y : w.mouseY, w.height, d.presentHeight, d.letterboxY);
+  // The coordinate not given is where the pointer is now, not where the last input
+  // step saw it: an earlier move in this frame counts.
+  int nowX = 0, nowY = 0;
+  rt.platform.backend->input->pointerInWindow(rt.platform, 0, nowX, nowY);
+  const int64_t cx = hasX ? toClient(x, w.width, d.presentWidth, d.letterboxX) : nowX;
+  const int64_t cy = hasY ? toClient(y, w.height, d.presentHeight, d.letterboxY) : nowY;
   int left = 0, top = 0;
   rt.platform.backend->video->windowPosition(rt.platform, 0, left, top);
   rt.platform.backend->input->warpPointer(rt.platform, static_cast<int>(cx + left), static_cast<int>(cy + top));
@@ -124,24 +123,24 @@ int layerArgument(Runtime& rt, int descriptor, const Layer*& layer) {
 int commandCursorSet(Runtime& rt) {
   if (readArguments(rt, kCommandCursorSet) != 0) return -1;
   int64_t value = 0;
-  if (number(rt, kCursorMode, value)) applyCursorMode(rt, value);
-  if (number(rt, kCursorHideDelay, value)) rt.app.input.hideDelay = static_cast<uint32_t>(value);
+  if (presentInteger(rt, kCursorMode, value)) applyCursorMode(rt, value);
+  if (presentInteger(rt, kCursorHideDelay, value)) rt.app.input.hideDelay = static_cast<uint32_t>(value);
   DisplayWindow& w = rt.display.windows[0];
-  if (number(rt, kCursorRevealMove, value)) w.revealOnMove = static_cast<uint8_t>(value);
-  if (number(rt, kCursorRevealButton, value)) w.revealOnButton = static_cast<uint8_t>(value);
-  if (number(rt, kCursorRevealWheel, value)) w.revealOnWheel = static_cast<uint8_t>(value);
+  if (presentInteger(rt, kCursorRevealMove, value)) w.revealOnMove = static_cast<uint8_t>(value);
+  if (presentInteger(rt, kCursorRevealButton, value)) w.revealOnButton = static_cast<uint8_t>(value);
+  if (presentInteger(rt, kCursorRevealWheel, value)) w.revealOnWheel = static_cast<uint8_t>(value);
   int64_t x = 0, y = 0;
-  const bool hasX = number(rt, kCursorX, x), hasY = number(rt, kCursorY, y);
+  const bool hasX = presentInteger(rt, kCursorX, x), hasY = presentInteger(rt, kCursorY, y);
   if (hasX || hasY) movePointer(rt, hasX, x, hasY, y);
-  if (number(rt, kCursorShape, value)) rt.platform.backend->input->setSystemCursor(rt.platform, cursorShapeOf(value));
+  if (presentInteger(rt, kCursorShape, value)) rt.platform.backend->input->setSystemCursor(rt.platform, cursorShapeOf(value));
   if (rt.app.stop) return -1;
   if (hasArgument(rt, kCursorLayer)) {
     const Layer* layer = nullptr;
     if (layerArgument(rt, kCursorLayer, layer) < 0) return -1;
     if (layer) {
       int64_t hotX = 0, hotY = 0;
-      number(rt, kCursorHotX, hotX);
-      number(rt, kCursorHotY, hotY);
+      presentInteger(rt, kCursorHotX, hotX);
+      presentInteger(rt, kCursorHotY, hotY);
       const int hx = static_cast<int>(std::clamp<int64_t>(hotX, 0, layer->width - 1));
       const int hy = static_cast<int>(std::clamp<int64_t>(hotY, 0, layer->height - 1));
       if (!rt.platform.backend->input->setImageCursor(rt.platform, layerWords(rt, *layer), layer->width,
@@ -160,7 +159,7 @@ int commandTraySet(Runtime& rt) {
   TrayIcon& tray = rt.display.tray;
   if (hasArgument(rt, kTrayTooltip)) tray.tooltip = std::string(cutToBytes(argumentText(rt, kTrayTooltip), kTooltipBytes));
   int64_t show = 0;
-  number(rt, kTrayShow, show);
+  presentInteger(rt, kTrayShow, show);
   if (rt.app.stop) return -1;
   const VideoArea& video = *rt.platform.backend->video;
   if (show == 1) {

@@ -35,11 +35,6 @@ enum : int {
   kGetId = 8,
 };
 
-bool number(Runtime& rt, int descriptor, int64_t& value) {
-  value = 0;
-  return hasArgument(rt, descriptor) && readIntegerOfAnyKind(rt, descriptor, value) && !rt.app.stop;
-}
-
 // The entry `path` names (null when missing), with its normalised path and group
 // flag; -1 after a reported error.
 int findMenuEntry(Runtime& rt, std::string_view path, std::string& normalised, int& groupFlag, TreeNode*& node) {
@@ -80,7 +75,7 @@ int commandMenuItemSet(Runtime& rt) {
   if (findMenuEntry(rt, path, normalised, groupFlag, node) < 0) return -1;
   const bool hasCaption = hasArgument(rt, kSetCaption);
   int64_t priority = 0;
-  const bool hasPriority = number(rt, kSetPriority, priority);
+  const bool hasPriority = presentInteger(rt, kSetPriority, priority);
   if (rt.app.stop) return -1;
   const uint8_t op = argumentOperator(rt, kSetPriority);
   constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
@@ -102,10 +97,10 @@ int commandMenuItemSet(Runtime& rt) {
   }
   MenuItem& item = *menuItemOf(node);
   int64_t value = 0;
-  if (number(rt, kSetPresent, value)) item.present = static_cast<int16_t>(value);
-  if (number(rt, kSetEnabled, value)) item.enabled = static_cast<int16_t>(value);
-  if (number(rt, kSetChecked, value)) item.checked = static_cast<int16_t>(value);
-  if (number(rt, kSetId, value)) item.itemId = value;
+  if (presentInteger(rt, kSetPresent, value)) item.present = static_cast<int16_t>(value);
+  if (presentInteger(rt, kSetEnabled, value)) item.enabled = static_cast<int16_t>(value);
+  if (presentInteger(rt, kSetChecked, value)) item.checked = static_cast<int16_t>(value);
+  if (presentInteger(rt, kSetId, value)) item.itemId = value;
   return rt.app.stop ? -1 : 0;
 }
 
@@ -115,8 +110,7 @@ int commandMenuItemDel(Runtime& rt) {
   int groupFlag = 0;
   TreeNode* node = nullptr;
   if (findMenuEntry(rt, argumentText(rt, 0), normalised, groupFlag, node) < 0) return -1;
-  // The root's own group stays: relative paths start from it.
-  if (node && node->parent) deleteMenuEntry(node);
+  if (node) deleteMenuEntry(node);
   return 0;
 }
 
@@ -154,7 +148,7 @@ int commandMenuShow(Runtime& rt) {
   const TreeNode* node = nullptr;
   if (findShownNode(rt, argumentText(rt, 0), node) < 0) return -1;
   int64_t show = 0;
-  if (!number(rt, 1, show) && rt.app.stop) return -1;
+  if (!presentInteger(rt, 1, show) && rt.app.stop) return -1;
   if (!node || show != 1) return 0;
   MenuSet& set = rt.display.menus.popupSet;
   if (buildMenuSet(node, true, set) < 0) return 0;

@@ -283,7 +283,7 @@ TEST(CursorSet, ShapesLayerCursorsAndHiding) {
   AssembledGame game(
       "*SYSTEM_START\nLAYERDEF path=\"c/\" width=24 height=16 priority=1\n"
       "CURSORSET layer=\"c/\" hotx=30 hoty=3 mode=0 hidedelay=900 revealmove=0\n"
-      "CURSORSET layer=\"missing\"\nWAIT frames=10\n");
+      "CURSORSET layer=\"missing\" x=10\nCURSORSET y=20\nWAIT frames=10\n");
   ASSERT_TRUE((game.start() && play(game, 2)));
   Runtime& rt = game.runtime();
   const HeadlessCursorView& cursor = headlessCursor(rt.platform);
@@ -295,6 +295,8 @@ TEST(CursorSet, ShapesLayerCursorsAndHiding) {
   EXPECT_EQ(0, rt.app.input.autoHide);
   EXPECT_EQ(900u, rt.app.input.hideDelay);
   EXPECT_EQ(0, rt.display.windows[0].revealOnMove);
+  EXPECT_EQ(10, rt.display.windows[0].mouseX) << "the pointer moved to the logical point";
+  EXPECT_EQ(20, rt.display.windows[0].mouseY) << "keeping the other coordinate";
 }
 
 TEST(TraySet, OnlyA16By16LayerMakesTheIconAndTheTrayMenuOpensOnTheContextKey) {
