@@ -5,6 +5,7 @@
 
 #include "app/input.h"
 #include "app/runtime.h"
+#include "display/menu_view.h"
 #include "display/presenter.h"
 #include "display/windows.h"
 #include "graphics/graphics_startup.h"
@@ -95,6 +96,32 @@ void requestQuit(Runtime& rt) {
   }
 }
 
+namespace {
+
+bool frameLimitReached(Runtime& rt) {
+  AppState& app = rt.app;
+  if (rt.settings.frameLimit > 0 && app.frameNumber >= static_cast<uint64_t>(rt.settings.frameLimit)) {
+    app.frameLimitReached = true;
+    return true;
+  }
+  return false;
+}
+
+// A frame while one of the engine's menus is open: the game waits for the menu as
+// it would for a desktop's modal one; input reaches the menu and the main window
+// shows it.
+int runMenuFrame(Runtime& rt) {
+  AppState& app = rt.app;
+  app.skipDrawing = paceFrame(rt);
+  advanceSoundFrame(rt);
+  updateMenuStrip(rt);
+  presentWindow(rt, 0);
+  if (frameLimitReached(rt)) return 1;
+  return app.stop ? 1 : 0;
+}
+
+}  // namespace
+
 int runFrame(Runtime& rt) {
   AppState& app = rt.app;
   if (app.framesSuspended) return 0;
@@ -103,6 +130,7 @@ int runFrame(Runtime& rt) {
 
   countDownWindowTimers(rt);
   updateInput(rt);
+  if (menuSessionOpen(rt)) return runMenuFrame(rt);
 
   do {
     app.anotherPassRequest = 0;
@@ -136,11 +164,11 @@ int runFrame(Runtime& rt) {
     ++app.pacing.drawsCounted;
     resetLayerDirtyState(rt);
   }
+  // A popup a command asked for opens over the frame just shown.
+  openRequestedPopup(rt);
+  if (menuSessionOpen(rt)) presentWindow(rt, 0);
 
-  if (rt.settings.frameLimit > 0 && app.frameNumber >= static_cast<uint64_t>(rt.settings.frameLimit)) {
-    app.frameLimitReached = true;
-    return 1;
-  }
+  if (frameLimitReached(rt)) return 1;
   return app.stop ? 1 : 0;
 }
 

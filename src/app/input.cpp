@@ -5,6 +5,7 @@
 
 #include "app/input_messages.h"
 #include "app/runtime.h"
+#include "display/windows.h"
 #include "script/script_startup.h"
 
 namespace tamsel {
@@ -117,16 +118,7 @@ void samplePointer(Runtime& rt, int index) {
   }
   w.farOutside = cx < 0 || cy < 0 || cx >= w.clientWidth || cy >= w.clientHeight;
   int64_t x = cx, y = cy;
-  if (index == 0) {
-    x -= d.letterboxX;
-    y -= d.letterboxY;
-    // The scale of the presented image, not of the client area: with letterbox bands
-    // the two differ, and only the image maps onto the game screen.
-    if (d.presentWidth > 0 && d.presentHeight > 0 && (d.presentWidth != w.width || d.presentHeight != w.height)) {
-      x = x * w.width / d.presentWidth;
-      y = y * w.height / d.presentHeight;
-    }
-  }
+  if (index == 0) clientToGameScreen(d, cx, cy, x, y);
   w.mouseX = static_cast<int32_t>(x);
   w.mouseY = static_cast<int32_t>(y);
   w.outside = x < 0 || y < 0 || x >= w.width || y >= w.height;

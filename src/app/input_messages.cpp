@@ -1,9 +1,13 @@
 #include "app/input_messages.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/frame.h"
 #include "app/input_record.h"
 #include "app/player_keys.h"
 #include "app/runtime.h"
+#include "display/menu_view.h"
 #include "display/presenter.h"
 #include "display/windows.h"
 #include "graphics/layer.h"
@@ -17,6 +21,7 @@ constexpr int kVkBack = 8;
 constexpr int kVkReturn = 13;
 constexpr int kVkMenu = 18;
 constexpr int kVkF10 = 121;
+constexpr int kVkApps = 93;
 
 bool validWindow(int index) { return index >= 0 && index < kWindowCount; }
 
@@ -48,16 +53,7 @@ void onKeyDown(Runtime& rt, const PlatformEvent& event) {
 // A dropped name as the engine keeps it: Shift-JIS, at most 260 bytes, never cut in
 // the middle of a two-byte character.
 std::string droppedName(const std::string& utf8) {
-  std::string name = utf8ToCp932(utf8);
-  if (name.size() <= static_cast<size_t>(kDroppedNameBytes)) return name;
-  size_t end = 0;
-  while (end < name.size()) {
-    const size_t step = isLeadByte(static_cast<uint8_t>(name[end])) ? 2 : 1;
-    if (end + step > static_cast<size_t>(kDroppedNameBytes)) break;
-    end += step;
-  }
-  name.resize(end);
-  return name;
+  return std::string(cutToBytes(utf8ToCp932(utf8), kDroppedNameBytes));
 }
 
 void onResized(Runtime& rt, int window) {
@@ -66,12 +62,54 @@ void onResized(Runtime& rt, int window) {
   if (rt.platform.backend->video->clientSize(rt.platform, window, width, height)) onSize(rt, window, width, height);
 }
 
+// The pointer of the main window on the game screen; false without one.
+bool pointerOnGameScreen(Runtime& rt, int& x, int& y) {
+  int cx = 0, cy = 0;
+  if (!rt.platform.backend->input->pointerInWindow(rt.platform, 0, cx, cy)) return false;
+  int64_t gx = 0, gy = 0;
+  clientToGameScreen(rt.display, cx, cy, gx, gy);
+  x = static_cast<int>(std::clamp<int64_t>(gx, INT32_MIN / 2, INT32_MAX / 2));
+  y = static_cast<int>(std::clamp<int64_t>(gy, INT32_MIN / 2, INT32_MAX / 2));
+  return true;
+}
+
+// The engine's menus take the main window's keyboard and mouse while one is open,
+// and a click on the shown bar opens one.
+bool menuTookEvent(Runtime& rt, const PlatformEvent& event) {
+  const bool input = event.kind == PlatformEventKind::KeyDown || event.kind == PlatformEventKind::MouseMoved ||
+                     event.kind == PlatformEventKind::MouseButtonDown || event.kind == PlatformEventKind::MouseWheel;
+  if (!input) return false;
+  if (event.window != 0) return menuSessionOpen(rt);
+  int x = 0, y = 0;
+  switch (event.kind) {
+    case PlatformEventKind::KeyDown:
+      // The context-menu key opens the tray menu over the window: there is no
+      // tray icon to click.
+      if (event.a == kVkApps && !menuSessionOpen(rt) && rt.display.tray.shown &&
+          !rt.display.menus.traySet.empty()) {
+        const DisplayWindow& w = rt.display.windows[0];
+        requestPopup(rt, MenuSetKind::Tray, w.mouseX, w.mouseY);
+        return true;
+      }
+      return menuKeyDown(rt, event.a);
+    case PlatformEventKind::MouseMoved:
+      if (!menuSessionOpen(rt)) return false;
+      return pointerOnGameScreen(rt, x, y) && menuPointerMoved(rt, x, y);
+    case PlatformEventKind::MouseButtonDown:
+      if (event.a != 1 && event.a != 2) return menuSessionOpen(rt);
+      return pointerOnGameScreen(rt, x, y) && menuButtonDown(rt, x, y);
+    case PlatformEventKind::MouseWheel: return menuWheel(rt, event.a);
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void handleWindowEvent(Runtime& rt, const PlatformEvent& event) {
   InputState& in = rt.app.input;
   const int window = event.window;
   if (event.kind != PlatformEventKind::QuitRequested && !validWindow(window)) return;
+  if (menuTookEvent(rt, event)) return;
   switch (event.kind) {
     case PlatformEventKind::None: break;
     case PlatformEventKind::QuitRequested: requestQuit(rt); break;

@@ -227,6 +227,11 @@ bool readIntegerOfAnyKind(Runtime& rt, int descriptor, int64_t& value) {
   return true;
 }
 
+bool presentInteger(Runtime& rt, int descriptor, int64_t& value) {
+  value = 0;
+  return hasArgument(rt, descriptor) && readIntegerOfAnyKind(rt, descriptor, value) && !rt.app.stop;
+}
+
 std::string_view argumentText(const Runtime& rt, int descriptor) {
   const ArgumentPosition* position = argumentAt(rt, descriptor);
   if (!position || !position->text) return {};

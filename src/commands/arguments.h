@@ -88,6 +88,9 @@ int64_t argumentInteger(const Runtime& rt, int descriptor, int64_t fallback = 0)
 // numeric one has it from its evaluation, a raw one is evaluated now; a string one
 // leaves `value` as it was. False when that evaluation stopped the program.
 bool readIntegerOfAnyKind(Runtime& rt, int descriptor, int64_t& value);
+// The same for an optional argument: true with `value` when the descriptor is
+// present and read; false (`value` 0) when it is absent or the program stopped.
+bool presentInteger(Runtime& rt, int descriptor, int64_t& value);
 // Text of a string argument; "" when absent.
 std::string_view argumentText(const Runtime& rt, int descriptor);
 // The variable element a result goes to (out-parameters); a zero reference when

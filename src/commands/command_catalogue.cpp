@@ -3,12 +3,14 @@
 #include "commands/arguments.h"
 #include "commands/array_command.h"
 #include "commands/calculation_commands.h"
+#include "commands/cursor_tray_commands.h"
 #include "commands/data_file_commands.h"
 #include "commands/dialog_commands.h"
 #include "commands/file_commands.h"
 #include "commands/flow_commands.h"
 #include "commands/layer_commands.h"
 #include "commands/layer_draw_command.h"
+#include "commands/menu_commands.h"
 #include "commands/message_commands.h"
 #include "commands/movie_commands.h"
 #include "commands/save_commands.h"
@@ -80,14 +82,14 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {45, "", UNREGISTERED},
     {kCommandMath, "MATH", commandMath},
     {kCommandProject, "PROJECT", commandProject},
-    {kCommandMenuItemSet, "MENUITEMSET", NOT_BUILT},
-    {kCommandMenuShow, "MENUSHOW", NOT_BUILT},
-    {kCommandMenuItemDel, "MENUITEMDEL", NOT_BUILT},
-    {kCommandMenuItemGet, "MENUITEMGET", NOT_BUILT},
+    {kCommandMenuItemSet, "MENUITEMSET", commandMenuItemSet},
+    {kCommandMenuShow, "MENUSHOW", commandMenuShow},
+    {kCommandMenuItemDel, "MENUITEMDEL", commandMenuItemDel},
+    {kCommandMenuItemGet, "MENUITEMGET", commandMenuItemGet},
     {kCommandArgCheck52, "ARGCHECK52", ARGCHECK},
     {kCommandArgCheck53, "ARGCHECK53", ARGCHECK},
     {kCommandArgCheck54, "ARGCHECK54", ARGCHECK},
-    {kCommandCursorSet, "CURSORSET", NOT_BUILT},
+    {kCommandCursorSet, "CURSORSET", commandCursorSet},
     {kCommandMoviePlay, "MOVIEPLAY", commandMoviePlay},
     {kCommandMovieStop, "MOVIESTOP", commandMovieStop},
     {kCommandMovieGet, "MOVIEGET", commandMovieGet},
@@ -114,7 +116,7 @@ constexpr std::array<CommandRow, kCommandSlots> kCatalogue{{
     {kCommandTaskGet, "TASKGET", commandTaskGet},
     {kCommandMsgSet, "MSGSET", commandMsgSet},
     {kCommandMsgGet, "MSGGET", commandMsgGet},
-    {kCommandTraySet, "TRAYSET", NOT_BUILT},
+    {kCommandTraySet, "TRAYSET", commandTraySet},
     {kCommandArgCheck83, "ARGCHECK83", ARGCHECK},
     {kCommandArrayOp, "ARRAYOP", commandArrayOp},
     {kCommandVarGet, "VARGET", commandVarGet},

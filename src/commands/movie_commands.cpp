@@ -37,13 +37,6 @@ bool updateRect(Runtime& rt, ScreenRect& rect, std::array<bool, 4>& given) {
   return true;
 }
 
-// The integer of a present argument, whatever its kind; false when absent or when
-// its evaluation stopped the program.
-bool presentInteger(Runtime& rt, int descriptor, int64_t& value) {
-  value = 0;
-  return hasArgument(rt, descriptor) && readIntegerOfAnyKind(rt, descriptor, value);
-}
-
 // The first present selector in first..last, or -1.
 int firstSelector(const Runtime& rt, int first, int last) {
   for (int d = first; d <= last; ++d) {

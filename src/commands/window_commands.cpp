@@ -6,6 +6,7 @@
 
 #include "app/runtime.h"
 #include "commands/arguments.h"
+#include "display/menu_tree.h"
 #include "display/pixel_view.h"
 #include "display/windows.h"
 #include "graphics/layer.h"
@@ -40,6 +41,7 @@ enum : int {
   kSetFlashCount = 19,
   kSetFlashInterval = 20,
   kSetLayer = 21,
+  kSetMenu = 22,
   kSetShape = 23,
   kSetDrag = 24,
 };
@@ -51,11 +53,6 @@ constexpr int kSizeLimit = 8192;
 constexpr int kPositionLimit = 1 << 20;
 
 const VideoArea& video(Runtime& rt) { return *rt.platform.backend->video; }
-
-bool number(Runtime& rt, int descriptor, int64_t& value) {
-  value = 0;
-  return hasArgument(rt, descriptor) && readIntegerOfAnyKind(rt, descriptor, value) && !rt.app.stop;
-}
 
 void reportValue(Runtime& rt, int command, int descriptor, int64_t value) {
   reportAt(rt, kWindowValueCode, true, commandName(rt, command), descriptorName(rt, command, descriptor),
@@ -78,8 +75,8 @@ TreeNode* requiredLayer(Runtime& rt, int descriptor) {
 
 int applySize(Runtime& rt, int index, DisplayWindow& w) {
   int64_t width = 0, height = 0;
-  const bool hasWidth = number(rt, kSetWidth, width);
-  const bool hasHeight = number(rt, kSetHeight, height);
+  const bool hasWidth = presentInteger(rt, kSetWidth, width);
+  const bool hasHeight = presentInteger(rt, kSetHeight, height);
   if (rt.app.stop) return -1;
   if (!hasWidth && !hasHeight) return 0;
   if (index == 0 && (rt.display.fullScreen || rt.display.maximized)) return 0;
@@ -109,6 +106,10 @@ int applyLayers(Runtime& rt, int index, DisplayWindow& w) {
     layer->displayRef = 1;
     markWhole(*layer);
   }
+  if (hasArgument(rt, kSetMenu)) {
+    const std::string menu(argumentText(rt, kSetMenu));
+    if (setMenu(rt, index, menu, commandName(rt, kCommandWinSet)) < 0 && rt.app.stop) return -1;
+  }
   if (hasArgument(rt, kSetShape)) {
     TreeNode* node = requiredLayer(rt, kSetShape);
     if (!node) return -1;
@@ -127,9 +128,9 @@ int applyLayers(Runtime& rt, int index, DisplayWindow& w) {
 
 int applyStates(Runtime& rt, int index, DisplayWindow& w) {
   int64_t value = 0;
-  if (number(rt, kSetForeground, value) && value == 1 && w.hasPlatformWindow) video(rt).raiseWindow(rt.platform, index);
-  if (number(rt, kSetScreenMode, value) && index == 0) setScreenMode(rt, value == 1 ? 1 : 0);
-  if (number(rt, kSetMinimize, value) && w.hasPlatformWindow) {
+  if (presentInteger(rt, kSetForeground, value) && value == 1 && w.hasPlatformWindow) video(rt).raiseWindow(rt.platform, index);
+  if (presentInteger(rt, kSetScreenMode, value) && index == 0) setScreenMode(rt, value == 1 ? 1 : 0);
+  if (presentInteger(rt, kSetMinimize, value) && w.hasPlatformWindow) {
     video(rt).setWindowShowState(rt.platform, index, value == 1 ? WindowShowState::Minimized : WindowShowState::Normal);
   }
   if (hasArgument(rt, kSetMaximize) && w.hasPlatformWindow && !rt.app.stop) {
@@ -168,7 +169,7 @@ int64_t selectorValue(Runtime& rt, int index, int selector) {
 int commandWinSet(Runtime& rt) {
   if (readArguments(rt, kCommandWinSet) != 0) return -1;
   int64_t value = 0;
-  if (!number(rt, kSetWindow, value) || value < 0 || value > 3) return rt.app.stop ? -1 : 0;
+  if (!presentInteger(rt, kSetWindow, value) || value < 0 || value > 3) return rt.app.stop ? -1 : 0;
   const int index = static_cast<int>(value);
   DisplayWindow& w = rt.display.windows[index];
   if (applySize(rt, index, w) < 0) return -1;
@@ -188,13 +189,13 @@ int commandWinSet(Runtime& rt) {
     w.title = title;
     if (w.hasPlatformWindow) video(rt).setWindowTitle(rt.platform, index, cp932ToUtf8(title));
   }
-  if (number(rt, kSetTranslucency, value)) setWindowAlpha(rt, index, static_cast<int>(std::clamp<int64_t>(value, 0, 255)));
-  if (number(rt, kSetShown, value) && w.hasPlatformWindow && (value != 0) != (w.visible != 0)) {
+  if (presentInteger(rt, kSetTranslucency, value)) setWindowAlpha(rt, index, static_cast<int>(std::clamp<int64_t>(value, 0, 255)));
+  if (presentInteger(rt, kSetShown, value) && w.hasPlatformWindow && (value != 0) != (w.visible != 0)) {
     w.visible = value != 0 ? 1 : 0;
     video(rt).showWindow(rt.platform, index, w.visible != 0);
   }
   int64_t x = 0, y = 0;
-  const bool hasX = number(rt, kSetX, x), hasY = number(rt, kSetY, y);
+  const bool hasX = presentInteger(rt, kSetX, x), hasY = presentInteger(rt, kSetY, y);
   if ((hasX || hasY) && w.hasPlatformWindow) {
     int cx = 0, cy = 0;
     video(rt).windowPosition(rt.platform, index, cx, cy);
@@ -204,7 +205,7 @@ int commandWinSet(Runtime& rt) {
     w.y = ny;
     video(rt).setWindowPosition(rt.platform, index, nx, ny);
   }
-  if (number(rt, kSetZOrder, value)) {
+  if (presentInteger(rt, kSetZOrder, value)) {
     if (index == 0 && value == 3) {
       reportValue(rt, kCommandWinSet, kSetZOrder, value);
       return -1;
@@ -216,9 +217,9 @@ int commandWinSet(Runtime& rt) {
       if (value == 0) video(rt).raiseWindow(rt.platform, index);
     }
   }
-  if (number(rt, kSetCanMinimize, value)) w.minimizeAllowed = value != 0 ? 1 : 0;
-  if (number(rt, kSetCanMaximize, value)) w.maximizeAllowed = value != 0 ? 1 : 0;
-  if (number(rt, kSetClose, value)) {
+  if (presentInteger(rt, kSetCanMinimize, value)) w.minimizeAllowed = value != 0 ? 1 : 0;
+  if (presentInteger(rt, kSetCanMaximize, value)) w.maximizeAllowed = value != 0 ? 1 : 0;
+  if (presentInteger(rt, kSetClose, value)) {
     if (index == 0 && value > 2) {
       reportValue(rt, kCommandWinSet, kSetClose, value);
       return -1;
@@ -226,8 +227,8 @@ int commandWinSet(Runtime& rt) {
     w.closeAction = static_cast<uint8_t>(value);
   }
   int64_t interval = 0;
-  if (number(rt, kSetFlashCount, value) && value > 0) {
-    number(rt, kSetFlashInterval, interval);
+  if (presentInteger(rt, kSetFlashCount, value) && value > 0) {
+    presentInteger(rt, kSetFlashInterval, interval);
     flashWindow(rt, index, static_cast<int>(std::clamp<int64_t>(interval, 0, 60000)),
                 static_cast<int>(std::min<int64_t>(value, 1000)));
   }
@@ -238,7 +239,7 @@ int commandWinSet(Runtime& rt) {
 int commandWinHide(Runtime& rt) {
   if (readArguments(rt, kCommandWinHide) != 0) return -1;
   int64_t value = 0;
-  if (!number(rt, 0, value)) return rt.app.stop ? -1 : 0;
+  if (!presentInteger(rt, 0, value)) return rt.app.stop ? -1 : 0;
   if (value == 0) {
     reportAt(rt, kMainWindowHiddenCode, true, commandName(rt, kCommandWinHide), descriptorName(rt, kCommandWinHide, 0),
              static_cast<long long>(value));
@@ -255,7 +256,7 @@ int commandWinHide(Runtime& rt) {
 int commandWinGet(Runtime& rt) {
   if (readArguments(rt, kCommandWinGet) != 0) return -1;
   int64_t value = 0;
-  if (!number(rt, 0, value) || !hasArgument(rt, kGetResult)) return rt.app.stop ? -1 : 0;
+  if (!presentInteger(rt, 0, value) || !hasArgument(rt, kGetResult)) return rt.app.stop ? -1 : 0;
   const VariableRef target = argumentReference(rt, kGetResult);
   if (rt.app.stop) return -1;
   const int index = static_cast<int>(value);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "display/menu_tree.h"
+#include "display/menu_view.h"
 #include "display/player_notice.h"
 #include "graphics/scalers.h"
 
@@ -75,6 +77,14 @@ struct MonitorEntry {
   int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
+// The main window's notification-area icon as scripts set it. The desktop here
+// has none to show, so only the state is kept.
+struct TrayIcon {
+  bool shown = false;
+  std::string tooltip;   // Shift-JIS, at most 127 bytes
+  bool layerIcon = false;  // the icon came from a layer (else the program's own)
+};
+
 struct DisplayState {
   DisplayWindow windows[kWindowCount];
   PlayerNotice notice;           // over the main window's picture for a second
@@ -104,7 +114,15 @@ struct DisplayState {
   bool deviceResetPending = false;
   int32_t styleSettleFrames = 0; // size events are ignored while this counts down
   bool menuStripShown = false;
-  int32_t menuBarHeight = 0;     // no native menu bar on this desktop: 0
+  int32_t menuBarHeight = kMenuBarHeight;  // of the engine-drawn bar strip, logical pixels
+
+  MenuTreeState menus;
+  MenuSession menuSession;
+  PopupRequest popupRequest;
+  bool menuOverlayDirty = false; // the bar strip or an open menu changed
+  Canvas menuCanvas;             // the picture with the menus over it
+  TrayIcon tray;
+  std::vector<uint32_t> cursorPixels;  // the last image cursor's pixels, kept between calls
 
   MonitorEntry monitors[kMaxMonitors];
   int32_t monitorCount = 0;

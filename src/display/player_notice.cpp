@@ -1,7 +1,6 @@
 #include "display/player_notice.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/runtime.h"
 #include "platform/text_encoding.h"
@@ -40,22 +39,13 @@ PixelView withPlayerNotice(Runtime& rt, const PixelView& picture) {
   const int width = textWidth(rt, notice.text);
   if (width <= 0) return picture;  // no font to draw it with
   Canvas& canvas = notice.canvas;
-  canvas.width = picture.width;
-  canvas.height = picture.height;
-  canvas.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
-  for (int32_t y = 0; y < picture.height; ++y) {
-    std::memcpy(&canvas.pixels[static_cast<size_t>(y) * picture.width],
-                picture.pixels + static_cast<size_t>(y) * picture.stride, static_cast<size_t>(picture.width) * 4);
-  }
+  copyPicture(canvas, picture);
   const int panelWidth = std::min(width + 2 * kPadding, picture.width - 2 * kOffset);
   const int panelHeight = kWidgetTextSize + 2 * kPadding;
   const WidgetRect panel{kOffset, picture.height - kOffset - panelHeight, panelWidth, panelHeight};
   drawPanel(canvas, panel, false, kFaceColour);
   drawText(rt, canvas, notice.text, panel.x + kPadding, panel.y + kPadding, kTextColour, panel);
-  PixelView shown = picture;
-  shown.pixels = reinterpret_cast<const uint8_t*>(canvas.pixels.data());
-  shown.stride = picture.width * 4;
-  return shown;
+  return canvasPicture(canvas, picture);
 }
 
 }  // namespace tamsel

@@ -1,6 +1,7 @@
 #include "display/presenter.h"
 
 #include "app/runtime.h"
+#include "display/menu_view.h"
 #include "display/player_notice.h"
 #include "graphics/scalers.h"
 #include "graphics/layer.h"
@@ -89,10 +90,12 @@ void presentWindow(Runtime& rt, int window) {
     }
     return;
   }
+  // Both flags are taken every frame, so neither change is left for later.
   const bool noticeChanged = window == 0 && playerNoticeChanged(rt);
-  if (!noticeChanged && (!view.changed || view.presentRectEmpty)) return;
+  const bool menusChanged = window == 0 && menuOverlayChanged(rt);
+  if (!noticeChanged && !menusChanged && (!view.changed || view.presentRectEmpty)) return;
   w.presented = 1;
-  presentLayer(rt, window, window == 0 ? withPlayerNotice(rt, view.pixels) : view.pixels);
+  presentLayer(rt, window, window == 0 ? withPlayerNotice(rt, withMenuOverlay(rt, view.pixels)) : view.pixels);
 }
 
 void presentLayer(Runtime& rt, int window, const PixelView& layer) {
@@ -134,7 +137,7 @@ void presentLayer(Runtime& rt, int window, const PixelView& layer) {
 void repaint(Runtime& rt, int window) {
   DisplayLayerView view;
   if (!displayLayerOf(rt, window, view) || !rt.display.windows[window].presented) return;
-  presentLayer(rt, window, view.pixels);
+  presentLayer(rt, window, window == 0 ? withMenuOverlay(rt, view.pixels) : view.pixels);
   // The next frame presents again, in case the desktop drew over it meanwhile.
   layerOf(rt.display.windows[window].displayLayer)->changed = 1;
 }

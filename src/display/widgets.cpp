@@ -1,6 +1,7 @@
 #include "display/widgets.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/runtime.h"
 #include "graphics/glyphs.h"
@@ -50,6 +51,23 @@ void Canvas::resize(int w, int h, uint32_t colour) {
   width = std::max(w, 0);
   height = std::max(h, 0);
   pixels.assign(static_cast<size_t>(width) * height, colour);
+}
+
+void copyPicture(Canvas& canvas, const PixelView& picture) {
+  canvas.width = picture.width;
+  canvas.height = picture.height;
+  canvas.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+  for (int32_t y = 0; y < picture.height; ++y) {
+    std::memcpy(&canvas.pixels[static_cast<size_t>(y) * picture.width],
+                picture.pixels + static_cast<size_t>(y) * picture.stride, static_cast<size_t>(picture.width) * 4);
+  }
+}
+
+PixelView canvasPicture(const Canvas& canvas, const PixelView& picture) {
+  PixelView shown = picture;
+  shown.pixels = reinterpret_cast<const uint8_t*>(canvas.pixels.data());
+  shown.stride = picture.width * 4;
+  return shown;
 }
 
 void fillRect(Canvas& canvas, const WidgetRect& rect, uint32_t colour) {

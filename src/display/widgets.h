@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "display/pixel_view.h"
+
 namespace tamsel {
 
 struct Runtime;
@@ -21,6 +23,11 @@ struct Canvas {
 
   void resize(int w, int h, uint32_t colour);
 };
+
+// Makes `canvas` a copy of `picture`'s pixels, to draw over.
+void copyPicture(Canvas& canvas, const PixelView& picture);
+// `picture` with its pixels taken from `canvas` (a copy made by copyPicture).
+PixelView canvasPicture(const Canvas& canvas, const PixelView& picture);
 
 struct WidgetRect {
   int x = 0, y = 0, width = 0, height = 0;

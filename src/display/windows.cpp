@@ -275,15 +275,30 @@ void countDownWindowTimers(Runtime& rt) {
   if (video(rt).clientSize(rt.platform, 0, width, height)) onSize(rt, 0, width, height);
 }
 
+void clientToGameScreen(const DisplayState& d, int64_t clientX, int64_t clientY, int64_t& x, int64_t& y) {
+  const DisplayWindow& w = d.windows[0];
+  x = clientX - d.letterboxX;
+  y = clientY - d.letterboxY;
+  // The scale of the presented image, not of the client area: with letterbox bands
+  // the two differ, and only the image maps onto the game screen.
+  if (d.presentWidth > 0 && d.presentHeight > 0 && (d.presentWidth != w.width || d.presentHeight != w.height)) {
+    x = x * w.width / d.presentWidth;
+    y = y * w.height / d.presentHeight;
+  }
+}
+
 void updateMenuStrip(Runtime& rt) {
   DisplayState& d = rt.display;
   const DisplayWindow& main = mainWindow(rt);
-  if (!d.fullScreen) {
-    d.menuStripShown = false;
-    return;
-  }
-  if (main.mouseY < d.menuBarHeight && !main.menuName.empty()) d.menuStripShown = true;
-  else if (d.menuStripShown) d.menuStripShown = false;
+  // The desktop gives the window no bar of its own, so in every screen mode the
+  // engine's strip shows while the pointer is on the top rows, and stays while
+  // one of its menus is open.
+  const bool barOpen = d.menuSession.open && d.menuSession.kind == MenuSetKind::Bar;
+  const bool shown =
+      barOpen || (!d.menus.barSets[0].empty() && !main.outside && main.mouseY < d.menuBarHeight);
+  if (shown == d.menuStripShown) return;
+  d.menuStripShown = shown;
+  d.menuOverlayDirty = true;
 }
 
 // --- screen modes -----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 namespace tamsel {
 
 struct Runtime;
+struct DisplayState;
 
 // The menu command the window-size reset (the window menu's
 // "ウィンドウサイズ初期化" item, or Alt+Backspace) gives the script.
@@ -76,6 +77,10 @@ void rebuildMonitorTable(Runtime& rt);
 int findWindowMonitor(Runtime& rt);
 
 // --- window events (called by the window procedure) -------------------------------
+
+// A position in the main window's client area as a position on the game screen:
+// the letterbox offset taken off, scaled by the presented image's size.
+void clientToGameScreen(const DisplayState& d, int64_t clientX, int64_t clientY, int64_t& x, int64_t& y);
 
 void onCloseBox(Runtime& rt, int window);
 // Minimize, maximize and restore as the desktop reports them.

@@ -63,6 +63,24 @@ struct JoystickSample {
   uint32_t buttons = 0;
 };
 
+// The desktop's mouse cursor shapes.
+enum class SystemCursor : uint8_t {
+  Arrow,
+  TextBeam,
+  Wait,
+  Cross,
+  UpArrow,
+  SizeNorthWestSouthEast,
+  SizeNorthEastSouthWest,
+  SizeWestEast,
+  SizeNorthSouth,
+  SizeAll,
+  Forbidden,
+  Hand,
+  ArrowWait,
+  Help,
+};
+
 struct InputArea {
   // Next pending event; false when there is none.
   bool (*pollEvent)(Platform&, PlatformEvent&);
@@ -73,6 +91,12 @@ struct InputArea {
   bool (*pointerInWindow)(Platform&, int index, int& x, int& y);
   void (*warpPointer)(Platform&, int desktopX, int desktopY);
   void (*showCursor)(Platform&, bool shown);
+  // Makes the shape the cursor of the engine's windows; an unknown one is the arrow.
+  void (*setSystemCursor)(Platform&, SystemCursor shape);
+  // A cursor from width x height pixels 0xAARRGGBB (rows top-down) with its hot
+  // spot, replacing the previous image cursor; false (cursor unchanged) when the
+  // desktop refuses it.
+  bool (*setImageCursor)(Platform&, const uint32_t* pixels, int width, int height, int hotX, int hotY);
   // How many joystick slots can be read (0: no joystick support).
   int (*joystickSlots)(Platform&);
   // A slot without a joystick reads as centred with no button held; false then.

@@ -104,6 +104,9 @@ struct VideoArea {
   // Draws the player's attention to the window without taking the focus; false
   // when the desktop has no way to.
   bool (*flashWindow)(Platform&, int index, int count);
+  // The window's icon from width x height pixels 0xAARRGGBB (rows top-down); null
+  // pixels: the program's own icon. False when the desktop refuses it.
+  bool (*setWindowIcon)(Platform&, int index, const uint32_t* pixels, int width, int height);
   // Asks `callback` which points of the client area drag the window (null: none).
   void (*setHitTest)(Platform&, int index, HitTestCallback callback, void* context);
 

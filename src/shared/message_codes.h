@@ -24,6 +24,7 @@ constexpr uint32_t kPriorityMissingCode = 100240;
 constexpr uint32_t kSpaceInPathCode = 100242;
 constexpr uint32_t kCanvasNeedsBothCode = 100243;
 constexpr uint32_t kCanvasWithoutImageCode = 100244;
+constexpr uint32_t kMenuCaptionMissingCode = 100260;
 constexpr uint32_t kMaskSizeCode = 100310;
 constexpr uint32_t kOutOfRangeCode = 101000;
 constexpr uint32_t kBelowMinimumCode = 101010;

@@ -35,6 +35,17 @@ void foldAsciiLowerInPlace(std::string& text) {
   }
 }
 
+std::string_view cutToBytes(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t end = 0;
+  while (end < text.size()) {
+    const size_t step = sjisCharLength(text, end);
+    if (end + step > maxBytes) break;
+    end += step;
+  }
+  return text.substr(0, end);
+}
+
 std::string foldAsciiLower(std::string_view text) {
   std::string result(text);
   foldAsciiLowerInPlace(result);

@@ -18,6 +18,10 @@ bool isLeadByte(uint8_t byte);
 // of the text even after a lead byte).
 size_t sjisCharLength(std::string_view text, size_t index);
 
+// The longest start of `text` of at most `maxBytes` bytes that does not cut a
+// two-byte character in half.
+std::string_view cutToBytes(std::string_view text, size_t maxBytes);
+
 // ASCII 'A'..'Z' become 'a'..'z'; the byte after a lead byte is left alone.
 std::string foldAsciiLower(std::string_view text);
 void foldAsciiLowerInPlace(std::string& text);

@@ -117,15 +117,16 @@ TEST(ExecutorTest, MessagesOfCommandsCarryTheScriptAndLine) {
 }
 
 TEST(ExecutorTest, UnknownAndUnbuiltCommandsStopTheProgram) {
-  uint8_t unbuilt = 0;  // the first command whose family is still to be written
+  // Unregistered ids, and the first command whose family is still to be written
+  // while there is one.
+  std::vector<uint8_t> ids{45, 97};
   for (const CommandRow& row : commandCatalogue()) {
     if (row.handler == notBuiltCommand) {
-      unbuilt = static_cast<uint8_t>(row.id);
+      ids.push_back(static_cast<uint8_t>(row.id));
       break;
     }
   }
-  ASSERT_NE(0, unbuilt);
-  for (uint8_t id : {uint8_t{45}, uint8_t{97}, unbuilt}) {
+  for (uint8_t id : ids) {
     ScriptGame game;
     game.label("SYSTEM_START");
     game.script().add(id);

@@ -65,6 +65,7 @@ void headlessKeepFrames(Platform& p, bool keep) {
   }
 }
 bool headlessCursorShown(Platform& p) { return data(p).cursorShown; }
+const HeadlessCursorView& headlessCursor(Platform& p) { return data(p).cursor; }
 bool headlessScreenSaverAllowed(Platform& p) { return data(p).screenSaverAllowed; }
 void headlessSetDisplayModes(Platform& p, const std::vector<DisplayModeInfo>& modes) { data(p).modes = modes; }
 void headlessRefuseFullScreen(Platform& p, FullScreenResult how) { data(p).refuseFullScreen = how; }

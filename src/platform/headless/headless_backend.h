@@ -45,6 +45,7 @@ struct HeadlessWindowView {
   int opacity = 255;
   int flashCount = 0;        // flashWindow calls so far
   int dragCount = 0;         // left presses the hit test turned into window drags
+  int iconWidth = 0, iconHeight = 0;  // of the last icon set; 0: the program's own
   bool shaped = false;
   std::vector<uint8_t> shapeMask;
   DisplayModeInfo fullScreenMode;  // the mode switched to; width 0 when none
@@ -61,6 +62,14 @@ void headlessKeepFrames(Platform& platform, bool keep);
 
 // The pointer's visibility as last set by the engine.
 bool headlessCursorShown(Platform& platform);
+// The cursor as last set: a system shape, or an image cursor of that size and hot
+// spot.
+struct HeadlessCursorView {
+  SystemCursor shape = SystemCursor::Arrow;
+  bool image = false;
+  int width = 0, height = 0, hotX = 0, hotY = 0;
+};
+const HeadlessCursorView& headlessCursor(Platform& platform);
 bool headlessScreenSaverAllowed(Platform& platform);
 
 // Replaces the display-mode list of the monitor, and makes full-screen switches

@@ -36,6 +36,14 @@ void warpPointer(Platform& p, int x, int y) {
 
 void showCursor(Platform& p, bool shown) { data(p).cursorShown = shown; }
 
+void setSystemCursor(Platform& p, SystemCursor shape) { data(p).cursor = HeadlessCursorView{shape}; }
+
+bool setImageCursor(Platform& p, const uint32_t* pixels, int width, int height, int hotX, int hotY) {
+  if (!pixels || width <= 0 || height <= 0) return false;
+  data(p).cursor = {SystemCursor::Arrow, true, width, height, hotX, hotY};
+  return true;
+}
+
 int joystickSlots(Platform&) { return kJoystickSlots; }
 
 bool readJoystick(Platform& p, int slot, JoystickSample& sample) {
@@ -105,6 +113,8 @@ const InputArea kInput = {
     .pointerInWindow = pointerInWindow,
     .warpPointer = warpPointer,
     .showCursor = showCursor,
+    .setSystemCursor = setSystemCursor,
+    .setImageCursor = setImageCursor,
     .joystickSlots = joystickSlots,
     .readJoystick = readJoystick,
     .injectInput = injectInput,

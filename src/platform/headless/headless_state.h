@@ -48,6 +48,7 @@ struct HeadlessData {
   int pointerX = 0, pointerY = 0;
   JoystickSample joysticks[kJoystickSlots];
   bool cursorShown = true;
+  HeadlessCursorView cursor;
   bool screenSaverAllowed = true;
   bool keepFrames = false;
   HeadlessAudio audio;

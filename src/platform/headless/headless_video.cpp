@@ -257,6 +257,14 @@ void presentBlack(Platform& p, int index) {
 
 }  // namespace
 
+bool setWindowIcon(Platform& p, int index, const uint32_t* pixels, int width, int height) {
+  HeadlessWindow* w = window(p, index);
+  if (!w) return false;
+  w->view.iconWidth = pixels ? width : 0;
+  w->view.iconHeight = pixels ? height : 0;
+  return true;
+}
+
 const VideoArea kVideo = {
     .desktopInfo = desktopInfo,
     .createWindow = createWindow,
@@ -276,6 +284,7 @@ const VideoArea kVideo = {
     .setWindowOpacity = setWindowOpacity,
     .setWindowShape = setWindowShape,
     .flashWindow = flashWindow,
+    .setWindowIcon = setWindowIcon,
     .setHitTest = setHitTest,
     .monitorCount = monitorCount,
     .monitorBounds = monitorBounds,

@@ -46,6 +46,7 @@ void stop(Platform& p) {
   if (!p.backendData) return;
   kAudio.closeOutput(p);
   for (SdlWindow& w : data(p).windows) releaseWindow(w);
+  replaceCursor(data(p), nullptr);
   for (SDL_Joystick*& stick : data(p).joysticks) {
     if (stick) SDL_JoystickClose(stick);
     stick = nullptr;

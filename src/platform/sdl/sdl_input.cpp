@@ -138,6 +138,44 @@ void warpPointer(Platform&, int x, int y) { SDL_WarpMouseGlobal(x, y); }
 
 void showCursor(Platform&, bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
+SDL_SystemCursor sdlCursorOf(SystemCursor shape) {
+  switch (shape) {
+    case SystemCursor::TextBeam: return SDL_SYSTEM_CURSOR_IBEAM;
+    case SystemCursor::Wait: return SDL_SYSTEM_CURSOR_WAIT;
+    case SystemCursor::Cross: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    // SDL has no up arrow; the plain arrow stands in.
+    case SystemCursor::UpArrow: return SDL_SYSTEM_CURSOR_ARROW;
+    case SystemCursor::SizeNorthWestSouthEast: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case SystemCursor::SizeNorthEastSouthWest: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case SystemCursor::SizeWestEast: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case SystemCursor::SizeNorthSouth: return SDL_SYSTEM_CURSOR_SIZENS;
+    case SystemCursor::SizeAll: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case SystemCursor::Forbidden: return SDL_SYSTEM_CURSOR_NO;
+    case SystemCursor::Hand: return SDL_SYSTEM_CURSOR_HAND;
+    case SystemCursor::ArrowWait: return SDL_SYSTEM_CURSOR_WAITARROW;
+    // No help cursor either.
+    case SystemCursor::Help:
+    case SystemCursor::Arrow: return SDL_SYSTEM_CURSOR_ARROW;
+  }
+  return SDL_SYSTEM_CURSOR_ARROW;
+}
+
+void setSystemCursor(Platform& p, SystemCursor shape) {
+  if (!p.backendData) return;
+  if (SDL_Cursor* cursor = SDL_CreateSystemCursor(sdlCursorOf(shape))) replaceCursor(data(p), cursor);
+}
+
+bool setImageCursor(Platform& p, const uint32_t* pixels, int width, int height, int hotX, int hotY) {
+  if (!p.backendData || !pixels || width <= 0 || height <= 0) return false;
+  SDL_Surface* surface = surfaceOver(pixels, width, height);
+  if (!surface) return false;
+  SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotX, hotY);
+  SDL_FreeSurface(surface);
+  if (!cursor) return false;
+  replaceCursor(data(p), cursor);
+  return true;
+}
+
 int joystickSlots(Platform& p) { return p.backendData && data(p).joysticksReady ? kJoystickSlots : 0; }
 
 uint32_t axisValue(Sint16 raw) {
@@ -179,6 +217,8 @@ const InputArea kInput = {
     .pointerInWindow = pointerInWindow,
     .warpPointer = warpPointer,
     .showCursor = showCursor,
+    .setSystemCursor = setSystemCursor,
+    .setImageCursor = setImageCursor,
     .joystickSlots = joystickSlots,
     .readJoystick = readJoystick,
     .injectInput = injectInput,

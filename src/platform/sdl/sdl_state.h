@@ -53,7 +53,21 @@ struct SdlData {
   SDL_Joystick* joysticks[kJoystickSlots] = {};
   bool joysticksReady = false;
   SdlAudio audio;
+  SDL_Cursor* cursor = nullptr;  // the engine's current cursor; null: SDL's default
 };
+
+// Makes `cursor` the current cursor and frees the one it replaces.
+inline void replaceCursor(SdlData& d, SDL_Cursor* cursor) {
+  SDL_SetCursor(cursor);
+  if (d.cursor) SDL_FreeCursor(d.cursor);
+  d.cursor = cursor;
+}
+
+// A surface over 0xAARRGGBB pixels (not copied: free it before the pixels go).
+inline SDL_Surface* surfaceOver(const uint32_t* pixels, int width, int height) {
+  return SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(pixels), width, height, 32, width * 4, 0x00FF0000,
+                                  0x0000FF00, 0x000000FF, 0xFF000000);
+}
 
 inline SdlData& data(Platform& p) { return *static_cast<SdlData*>(p.backendData); }
 

@@ -375,6 +375,18 @@ void presentBlack(Platform& p, int index) {
 
 }  // namespace
 
+bool setWindowIcon(Platform& p, int index, const uint32_t* pixels, int width, int height) {
+  SDL_Window* w = sdlWindow(p, index);
+  if (!w) return false;
+  // No pixels: the program's own icon, which is what the window had from the start.
+  if (!pixels) return true;
+  SDL_Surface* surface = surfaceOver(pixels, width, height);
+  if (!surface) return false;
+  SDL_SetWindowIcon(w, surface);
+  SDL_FreeSurface(surface);
+  return true;
+}
+
 const VideoArea kVideo = {
     .desktopInfo = desktopInfo,
     .createWindow = createWindow,
@@ -394,6 +406,7 @@ const VideoArea kVideo = {
     .setWindowOpacity = setWindowOpacity,
     .setWindowShape = setWindowShape,
     .flashWindow = flashWindow,
+    .setWindowIcon = setWindowIcon,
     .setHitTest = setHitTest,
     .monitorCount = monitorCount,
     .monitorBounds = monitorBounds,
