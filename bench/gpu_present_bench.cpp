@@ -29,39 +29,49 @@ namespace {
 constexpr int kGameWidth = 1280, kGameHeight = 720;
 constexpr int kWindowWidth = 1920, kWindowHeight = 1080;
 
-// A windowed runtime whose main window shows the game at 1920 x 1080; null without
-// an X server.
-std::unique_ptr<Runtime> presentingRuntime(DrawingMethod method, std::string& error) {
-  auto rt = createRuntime(sdlBackend(), ".", error);
-  if (!rt) return nullptr;
-  rt->app.desktop = rt->platform.backend->video->desktopInfo(rt->platform);
-  rt->settings.drawingMethod = method;
-  rt->settings.textureWidth = 2048;
-  rt->settings.textureHeight = 1024;
-  DisplayWindow& main = rt->display.windows[0];
-  main.width = main.clientWidth = kGameWidth;
-  main.height = main.clientHeight = kGameHeight;
-  if (createMainWindow(*rt) != 0) {
-    error = "no main window";
-    return nullptr;
+// One windowed runtime for the whole program (the desktop connection is made once),
+// its main window showing the game at 1920 x 1080; null without an X server.
+Runtime* presentingRuntime(std::string& error) {
+  static std::unique_ptr<Runtime> shared;
+  static std::string sharedError;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    shared = createRuntime(sdlBackend(), ".", sharedError);
+    if (shared) {
+      Runtime& rt = *shared;
+      rt.app.desktop = rt.platform.backend->video->desktopInfo(rt.platform);
+      rt.settings.textureWidth = 2048;
+      rt.settings.textureHeight = 1024;
+      DisplayWindow& main = rt.display.windows[0];
+      main.width = main.clientWidth = kGameWidth;
+      main.height = main.clientHeight = kGameHeight;
+      if (createMainWindow(rt) != 0) {
+        sharedError = "no main window";
+        shared.reset();
+      } else {
+        showMainWindow(rt);
+        startBlendWorkers(rt);
+        rt.platform.backend->video->setClientSize(rt.platform, 0, kWindowWidth, kWindowHeight);
+        rt.display.presentWidth = kWindowWidth;
+        rt.display.presentHeight = kWindowHeight;
+        resizePresentationBuffer(rt, kWindowWidth, kWindowHeight);
+      }
+    }
   }
-  showMainWindow(*rt);
-  startBlendWorkers(*rt);
-  rt->platform.backend->video->setClientSize(rt->platform, 0, kWindowWidth, kWindowHeight);
-  rt->display.presentWidth = kWindowWidth;
-  rt->display.presentHeight = kWindowHeight;
-  resizePresentationBuffer(*rt, kWindowWidth, kWindowHeight);
-  startPresenter(*rt);
-  return rt;
+  error = sharedError;
+  return shared.get();
 }
 
 void presentFrames(benchmark::State& state, DrawingMethod method, bool wantGpu) {
   std::string error;
-  auto rt = presentingRuntime(method, error);
+  Runtime* rt = presentingRuntime(error);
   if (!rt) {
     state.SkipWithError(("no X server: " + error).c_str());
     return;
   }
+  rt->settings.drawingMethod = method;
+  startPresenter(*rt);
   if (rt->display.gpuDrawing != wantGpu) {
     state.SkipWithError("no OpenGL 2.1 here");
     return;
@@ -71,8 +81,7 @@ void presentFrames(benchmark::State& state, DrawingMethod method, bool wantGpu) 
   for (auto _ : state) presentLayer(*rt, 0, picture);
   if (rt->display.gpuDrawing != wantGpu) state.SkipWithError("the card failed during the run");
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  stopBlendWorkers(*rt);
-  destroyWindows(*rt);
+  stopGpuPresenter(*rt);
 }
 
 void GpuSharpShader(benchmark::State& state) { presentFrames(state, DrawingMethod::GpuSharp, true); }
