@@ -13,6 +13,7 @@
 #include "platform/instance_lock.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "shared/engine_texts.h"
 
 namespace tamsel {
 
@@ -76,6 +77,7 @@ struct AppState {
 
   uint8_t osCode = 255;
   DesktopInfo desktop;
+  Language language = Language::Japanese;  // of the engine's own texts (--lang, else the locale)
   int processorCount = 1;
   int workerCount = 1;
   CompiledSource compiledSource = CompiledSource::None;

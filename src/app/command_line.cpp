@@ -41,6 +41,8 @@ const char* usageText() {
          "  --scale MODE             fit, fill, stretch, unscaled or integer (whole multiples, sharp pixels)\n"
          "  --filter FILTER          bilinear or nearest, for a scaled picture\n"
          "  --save-dir DIR           keep the save files in DIR\n"
+         "  --lang LANGUAGE          ja or en: the language of the engine's own messages and\n"
+         "                           buttons (default: from LC_ALL, LC_MESSAGES or LANG)\n"
          "  --info                   show the licence notice of the libraries used\n"
          "  --help                   show this text\n"
          "  --version                show the version\n"
@@ -133,6 +135,15 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         return false;
       }
       out.settings.randomSeed = seed;
+    } else if (arg == "--lang") {
+      std::string value;
+      Language language;
+      if (!needValue(value)) return false;
+      if (!parseLanguage(value, language)) {
+        error = "--lang takes ja or en, not '" + value + "'";
+        return false;
+      }
+      out.settings.language = language;
     } else if (arg == "--fullscreen" || arg == "--window") {
       out.settings.commandLineChoices.fullScreen = arg == "--fullscreen";
     } else if (arg == "--scale") {

@@ -111,19 +111,23 @@ int runProgram(int argc, const char* const* argv) {
     return kExitOk;
   }
 
+  const Language language = commandLine.settings.language.value_or(
+      languageFromLocale(environmentValue("LC_ALL").c_str(), environmentValue("LC_MESSAGES").c_str(),
+                         environmentValue("LANG").c_str()));
   const PlatformBackend& backend = commandLine.settings.headless ? headlessBackend() : sdlBackend();
   std::unique_ptr<Runtime> rt = createRuntime(backend, commandLine.gameFolder, error);
   if (!rt) {
     releaseLock(startUpLock);
     if (commandLine.settings.showInfo) {
       // Without a desktop the notice has no window to go to; the terminal takes it.
-      std::fputs(licenceNoticeUtf8(), stdout);
+      std::fputs(licenceNoticeUtf8(language).c_str(), stdout);
       return kExitOk;
     }
     std::fprintf(stderr, "tamsel: no display to open a window on (%s); run with --headless\n", error.c_str());
     return kExitNoDisplay;
   }
   rt->app.gameFile = gameFile;
+  rt->app.language = language;
   rt->settings.headless = commandLine.settings.headless;
   rt->settings.frameLimit = commandLine.settings.frameLimit;
   rt->settings.snapshotPath = commandLine.settings.snapshotPath;

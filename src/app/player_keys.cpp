@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "sound/mixer.h"
+#include "shared/engine_texts.h"
 
 namespace tamsel {
 namespace {
@@ -30,9 +31,11 @@ std::string gameName(const Runtime& rt) {
 void askToQuit(Runtime& rt) {
   MessageBoxRequest request;
   request.titleUtf8 = "tamsel";
-  request.textUtf8 = "Quit the game?";
+  const Language language = rt.app.language;
+  request.textUtf8 = engineText(EngineText::PlayerQuitQuestion, language);
   request.icon = MessageBoxIcon::Question;
-  request.buttons = {{1, "Yes", false, false}, {2, "No", true, true}};
+  request.buttons = {{1, engineText(EngineText::ButtonYes, language), false, false},
+                     {2, engineText(EngineText::ButtonNo, language), true, true}};
   request.ownerWindow = 0;
   if (askQuestion(rt, request) == 1) requestQuit(rt);
 }
@@ -63,7 +66,8 @@ std::string takeScreenshot(Runtime& rt) {
 
 bool handlePlayerKey(Runtime& rt, int vk, bool alt, bool ctrl) {
   if (vk == kVkF12 || (alt && vk == 'S')) {
-    showPlayerNotice(rt, takeScreenshot(rt).empty() ? "No screenshot: see the terminal" : "Screenshot saved");
+    const EngineText notice = takeScreenshot(rt).empty() ? EngineText::ScreenshotFailed : EngineText::ScreenshotSaved;
+    showPlayerNotice(rt, engineText(notice, rt.app.language));
     return true;
   }
   if (vk == kVkF11 && !alt && !ctrl) {
@@ -77,7 +81,7 @@ bool handlePlayerKey(Runtime& rt, int vk, bool alt, bool ctrl) {
   if (ctrl && !alt && vk == 'M') {
     const bool muted = toggleMixerMute(rt.sound.mixer);
     std::fprintf(stderr, "tamsel: sound %s\n", muted ? "muted" : "on");
-    showPlayerNotice(rt, muted ? "Sound off" : "Sound on");
+    showPlayerNotice(rt, engineText(muted ? EngineText::SoundOff : EngineText::SoundOn, rt.app.language));
     return true;
   }
   if (ctrl && !alt && vk == 'Q') {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/engine_texts.h"
+
 namespace tamsel {
 
 // Integer is the player's own choice (settings.ini, --scale): the user settings file
@@ -51,6 +53,7 @@ struct Settings {
   std::optional<uint32_t> randomSeed;    // --seed N: the random generators' seed (else from the clock)
   std::vector<std::string> gameArguments;    // after "--": the script's arguments 1..8
   PlayerChoices commandLineChoices;      // --fullscreen, --window, --scale, --filter, --save-dir
+  std::optional<Language> language;      // --lang ja|en: the engine's own texts (else the locale)
 
   // --- player's choices (settings.ini, then the command line) ---------------------
   // Applied over the user settings at start-up (app/player_settings.cpp).

@@ -24,6 +24,7 @@
 #include "script/script_startup.h"
 #include "shared/sjis.h"
 #include "sound/sound_startup.h"
+#include "shared/engine_texts.h"
 
 namespace tamsel {
 namespace {
@@ -60,7 +61,7 @@ void startSettingsProgram(Runtime& rt) {
     const std::string path = findLoosePath(rt, utf8ToCp932(name));
     if (!path.empty() && startDetached({path, "/tmcfg"})) return;
   }
-  showPlainMessage(rt, "", "The settings program (エンジン設定) is not part of this game folder.");
+  showPlainMessage(rt, "", engineText(EngineText::SettingsProgramMissing, rt.app.language));
 }
 
 // Where the compiled files come from: packs, the compiler, or loose files.
@@ -106,7 +107,7 @@ void computeMainClientSize(Runtime& rt, int& result) {
   window.clientWidth = width;
   window.clientHeight = height;
   if (width > kMaxScreenWidth) {
-    showPlainMessage(rt, "", "ＣＧサイズが大きすぎます。X=" + std::to_string(width) + ", Y=" + std::to_string(height));
+    showPlainMessage(rt, "", formatText(engineText(EngineText::ImageTooLarge, rt.app.language), {width, height}));
     reportPlain(rt, kOutOfMemoryCode, true);
     result = -1;
   }
@@ -137,7 +138,7 @@ int runStartUpSteps(Runtime& rt) {
   if (rt.settings.showInfo || equalsIgnoreAsciiCase(first, "/info")) {
     rt.errors.dialogTitle = "License Information";
     if (platformHasDisplay(rt.platform)) reportPlain(rt, kLicenceNoticeCode, false);
-    else std::fputs(licenceNoticeUtf8(), stdout);
+    else std::fputs(licenceNoticeUtf8(rt.app.language).c_str(), stdout);
     return -1;
   }
 

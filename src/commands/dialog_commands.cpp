@@ -10,6 +10,7 @@
 #include "platform/text_encoding.h"
 #include "shared/command_ids.h"
 #include "shared/sjis.h"
+#include "shared/engine_texts.h"
 
 namespace tamsel {
 namespace {
@@ -38,11 +39,6 @@ constexpr int kAnswerOkOrYes = 1;
 constexpr int kAnswerCancelOrNo = 2;
 constexpr int kAnswerThirdCancel = 3;
 
-const char kOk[] = "OK";
-const char kCancel[] = "キャンセル";
-const char kYes[] = "はい";
-const char kNo[] = "いいえ";
-
 // At most `limit` bytes of `text` without the bytes 0..31; a two-byte character
 // that would not fit whole is left out with everything after it.
 std::string clipboardPart(const std::string& text, size_t limit) {
@@ -61,6 +57,11 @@ std::string clipboardPart(const std::string& text, size_t limit) {
 }
 
 std::vector<MessageBoxButton> boxButtons(Runtime& rt) {
+  const Language language = rt.app.language;
+  const char* kOk = engineText(EngineText::ButtonOk, language);
+  const char* kCancel = engineText(EngineText::ButtonCancel, language);
+  const char* kYes = engineText(EngineText::ButtonYes, language);
+  const char* kNo = engineText(EngineText::ButtonNo, language);
   if (hasArgument(rt, kBoxYesNoCancel)) {
     return {{kAnswerOkOrYes, kYes, false, false},
             {kAnswerCancelOrNo, kNo, false, false},

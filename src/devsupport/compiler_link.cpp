@@ -16,14 +16,12 @@
 #include "resource/error_report.h"
 #include "resource/loose_files.h"
 #include "shared/sjis.h"
+#include "shared/engine_texts.h"
 
 namespace tamsel {
 namespace {
 
 constexpr auto kPollPeriod = std::chrono::milliseconds(10);
-
-const char kCannotStartText[] = "TAMSELコンパイラを起動できませんでした。";
-const char kNoDataText[] = "TAMSELコンパイラとデータ通信が出来ませんでした。";
 
 // Everything the link holds; whatever way the link ends, the compiler is stopped
 // and collected and both names are removed.
@@ -116,7 +114,7 @@ std::string chooseWorkFolder(Runtime& rt, const char* named) {
 
 int refuse(Runtime& rt, const char* what) {
   std::fprintf(stderr, "tamsel: compiler link: %s\n", what);
-  showPlainMessage(rt, "", kNoDataText);
+  showPlainMessage(rt, "", engineText(EngineText::CompilerNoData, rt.app.language));
   return -1;
 }
 
@@ -134,7 +132,7 @@ int runCompilerLink(Runtime& rt) {
   const std::string program = findCompilerProgram(rt);
   // A Windows program is reported as what it is: one that cannot be started here.
   if (program.empty() || endsWithIgnoreAsciiCase(program, ".exe")) {
-    showPlainMessage(rt, "", kCannotStartText);
+    showPlainMessage(rt, "", engineText(EngineText::CompilerNotStarted, rt.app.language));
     return 1;
   }
 
@@ -150,7 +148,7 @@ int runCompilerLink(Runtime& rt) {
   if (!startChild(link.compiler, {program, kCompilerArgument}, rt.app.gameFolder,
                   {{kLinkSuffixVariable, link.suffix}})) {
     releaseSharedMemory(link.control);
-    showPlainMessage(rt, "", kCannotStartText);
+    showPlainMessage(rt, "", engineText(EngineText::CompilerNotStarted, rt.app.language));
     return 1;
   }
 

@@ -13,6 +13,7 @@
 #include "resource/error_report.h"
 #include "shared/message_codes.h"
 #include "shared/text_format.h"
+#include "shared/engine_texts.h"
 
 namespace tamsel {
 namespace {
@@ -147,9 +148,11 @@ void closeWindowBySystem(Runtime& rt, int index) {
 bool askToQuit(Runtime& rt, int index) {
   MessageBoxRequest box;
   box.titleUtf8 = cp932ToUtf8(rt.display.windows[index].title);
-  box.textUtf8 = "終了します。よろしいですか？";
+  const Language language = rt.app.language;
+  box.textUtf8 = engineText(EngineText::CloseWindowQuestion, language);
   box.icon = MessageBoxIcon::Question;
-  box.buttons = {{kAnswerYes, "はい", true, false}, {kAnswerNo, "いいえ", false, true}};
+  box.buttons = {{kAnswerYes, engineText(EngineText::ButtonYes, language), true, false},
+                 {kAnswerNo, engineText(EngineText::ButtonNo, language), false, true}};
   box.ownerWindow = index;
   rt.display.askingToQuit = true;
   rt.app.framesSuspended = true;
@@ -196,7 +199,8 @@ int createMainWindow(Runtime& rt) {
   main.title = rt.settings.title;
   // Shown after the first frame, so that the player never sees an empty window.
   if (openWindow(rt, 0, false, true) != 0) {
-    showPlainMessage(rt, "エラー", "ウィンドウが生成できませんでした。");
+    showPlainMessage(rt, engineText(EngineText::TitleError, rt.app.language),
+                     engineText(EngineText::WindowNotCreated, rt.app.language));
     return -1;
   }
   main.visible = rt.settings.mainWindowVisible ? 1 : 0;
@@ -344,7 +348,7 @@ void enterFullScreen(Runtime& rt) {
   resizePresentationBuffer(rt, d.presentWidth, d.presentHeight);
   returnToWindow(rt, false);
   if (result == FullScreenResult::NoSuchMode) {
-    showPlainMessage(rt, "", formatText("PC環境が %d x %d 解像度でのフルスクリーンに対応していません。", {width, height}));
+    showPlainMessage(rt, "", formatText(engineText(EngineText::FullScreenUnsupported, rt.app.language), {width, height}));
   } else {
     report(rt, kFullScreenFailedCode, false);
   }
@@ -403,7 +407,7 @@ int resizePresentationBuffer(Runtime& rt, int32_t width, int32_t height) {
   // The height is held to the same bound as the width: a Fill of a very narrow game
   // would otherwise ask for gigabytes.
   if (width > kMaxPresentWidth || height > kMaxPresentWidth) {
-    showPlainMessage(rt, "", "ＣＧサイズが大きすぎます。X=" + std::to_string(width) + ", Y=" + std::to_string(height));
+    showPlainMessage(rt, "", formatText(engineText(EngineText::ImageTooLarge, rt.app.language), {width, height}));
     reportPlain(rt, kOutOfMemoryCode, false);
     std::vector<uint8_t>().swap(buffer.pixels);
     return -1;
@@ -413,7 +417,7 @@ int resizePresentationBuffer(Runtime& rt, int32_t width, int32_t height) {
     buffer.pixels.resize(static_cast<size_t>(width) * 4 * (static_cast<size_t>(height) + 1) + 4);
   } catch (const std::bad_alloc&) {
     std::vector<uint8_t>().swap(buffer.pixels);
-    showPlainMessage(rt, "", formatText("メモリ確保エラーです。[%s](%d, %d)", {"", width, height}));
+    showPlainMessage(rt, "", formatText(engineText(EngineText::MemoryAllocation, rt.app.language), {"", width, height}));
     report(rt, kAllocationFailedCode, false, "");
     return -1;
   }

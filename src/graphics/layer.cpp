@@ -9,6 +9,7 @@
 #include "resource/error_report.h"
 #include "shared/message_codes.h"
 #include "shared/text_format.h"
+#include "shared/engine_texts.h"
 
 namespace tamsel {
 namespace {
@@ -98,7 +99,7 @@ uint8_t* allocatePixels(Runtime& rt, uint8_t* old, int32_t width, int32_t height
                         bool forImageFile) {
   if (width > kMaxLayerWidth) {
     std::free(old);
-    showDetail(rt, "ＣＧサイズが大きすぎます。X=%d, Y=%d", {width, height});
+    showDetail(rt, engineText(EngineText::ImageTooLarge, rt.app.language), {width, height});
     reportOutOfMemory(rt);
     return nullptr;
   }
@@ -109,7 +110,7 @@ uint8_t* allocatePixels(Runtime& rt, uint8_t* old, int32_t width, int32_t height
   }
   if (!buffer) {
     std::free(old);
-    showDetail(rt, "メモリ確保エラーです。[%s](%d, %d)", {cp932ToUtf8(name), width, height});
+    showDetail(rt, engineText(EngineText::MemoryAllocation, rt.app.language), {cp932ToUtf8(name), width, height});
     if (forImageFile) reportOutOfMemory(rt);
     else report(rt, kAllocationFailedCode, true, name);
     return nullptr;

@@ -12,6 +12,7 @@
 #include "graphics/node_tree.h"
 #include "resource/error_report.h"
 #include "shared/message_codes.h"
+#include "shared/engine_texts.h"
 
 namespace tamsel {
 namespace {
@@ -22,8 +23,6 @@ constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
 
 // Engine switch 1: a new image layer without image file and shared layer is an error.
 constexpr int kSwitchNewLayerNeedsImage = 1;
-
-const char kMaskSizeMessage[] = "レイヤ画像とマスクレイヤ画像のサイズが異なります。";
 
 int64_t wrappingAdd(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
@@ -115,7 +114,7 @@ int applyMaskImage(Runtime& rt, Layer& layer, const LayerArgument& argument) {
   const Layer* mask = layerOf(maskNode);
   if (!mask) return 0;
   if (mask->width != layer.width || mask->height != layer.height) {
-    showPlainMessage(rt, "", kMaskSizeMessage);
+    showPlainMessage(rt, "", engineText(EngineText::MaskSizeDiffers, rt.app.language));
     rt.app.stop = true;
     rt.app.fatalErrorSeen = true;
     return -1;

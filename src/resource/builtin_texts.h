@@ -1,23 +1,23 @@
 #pragma once
-// The message texts built into the engine. They cover the codes that can occur
+// The engine's own texts in Shift-JIS, as messages and dialogs use them, in the
+// language chosen for the run. The coded ones cover the codes that can occur
 // before or while the game's own texts are read, and they win over the game's
 // texts for the same codes.
 
 #include <cstdint>
 #include <string>
 
+#include "shared/engine_texts.h"
 #include "shared/message_codes.h"
 
 namespace tamsel {
 
+// Built-in text for `code`, or null when the code has none.
+const std::string* builtinText(uint32_t code, Language language);
 
-// Shift-JIS built-in text for `code`, or null when the code has none.
-const std::string* builtinText(uint32_t code);
-
-// Shift-JIS text shown for a code that has no text anywhere.
-const std::string& missingText();
+const std::string& engineTextCp932(EngineText text, Language language);
 
 // The licence notice in UTF-8 (also printed by --info).
-const char* licenceNoticeUtf8();
+std::string licenceNoticeUtf8(Language language);
 
 }  // namespace tamsel

@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "platform/text_encoding.h"
 #include "resource/editor_launch.h"
+#include "shared/engine_texts.h"
 #include "resource/loose_files.h"
 
 namespace tamsel {
@@ -58,10 +59,11 @@ void showErrorDialog(Runtime& rt, const std::string& messageCp932) {
   // Without a display nobody could use an editor: the dialog only records the text.
   bool editorOffered = rt.settings.debugMode && errors.lastLocationKnown && platformHasDisplay(rt.platform);
   // The dialog stays open after the editor has been started, without its button.
+  const Language language = rt.app.language;
   for (;;) {
     request.buttons.clear();
-    if (editorOffered) request.buttons.push_back({kEditorButton, "エディタで開く", true, false});
-    request.buttons.push_back({kCloseButton, "閉じる", !editorOffered, true});
+    if (editorOffered) request.buttons.push_back({kEditorButton, engineText(EngineText::ButtonOpenInEditor, language), true, false});
+    request.buttons.push_back({kCloseButton, engineText(EngineText::ButtonClose, language), !editorOffered, true});
     const int chosen = askQuestion(rt, request);
     if (chosen != kEditorButton) break;
     openScriptInEditor(rt, errors.lastLocationFile, errors.lastLocationLine);

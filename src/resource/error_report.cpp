@@ -13,20 +13,6 @@ namespace {
 
 constexpr size_t kReportHistoryLimit = 256;
 
-// "[対象ファイル]\n%s\n\n[場所]\n%d 行目\n\n[内容]\n\n" in Shift-JIS, split around its two fields.
-const std::string& locationHead() {
-  static const std::string text = utf8ToCp932("[対象ファイル]\n");
-  return text;
-}
-const std::string& locationMiddle() {
-  static const std::string text = utf8ToCp932("\n\n[場所]\n");
-  return text;
-}
-const std::string& locationTail() {
-  static const std::string text = utf8ToCp932(" 行目\n\n[内容]\n\n");
-  return text;
-}
-
 // One stderr line per message: line breaks become spaces.
 void writeStderrLine(uint32_t code, const std::string& textCp932) {
   std::string line = cp932ToUtf8(textCp932);
@@ -50,11 +36,11 @@ void writeStderrLine(uint32_t code, const std::string& textCp932) {
 }  // namespace
 
 const std::string& messageText(const Runtime& rt, uint32_t code) {
-  if (const std::string* builtin = builtinText(code)) return *builtin;
+  if (const std::string* builtin = builtinText(code, rt.app.language)) return *builtin;
   for (const ErrorText& entry : rt.errors.fileTexts) {
     if (entry.code == code) return entry.text;
   }
-  return missingText();
+  return engineTextCp932(EngineText::MissingMessage, rt.app.language);
 }
 
 void reportMessage(Runtime& rt, uint32_t code, bool fatal, bool withLocation, bool withArguments,
@@ -72,7 +58,11 @@ void reportMessage(Runtime& rt, uint32_t code, bool fatal, bool withLocation, bo
     std::string file;
     int32_t line = 0;
     if (errors.location && errors.location(rt, file, line)) {
-      message = locationHead() + file + locationMiddle() + std::to_string(line) + locationTail();
+      const Language language = rt.app.language;
+      message = engineTextCp932(EngineText::LocationFile, language);
+      message += file;
+      message += formatText(engineTextCp932(EngineText::LocationLine, language), {line});
+      message += engineTextCp932(EngineText::LocationText, language);
       errors.lastLocationFile = file;
       errors.lastLocationLine = line;
       errors.lastLocationKnown = true;

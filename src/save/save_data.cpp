@@ -18,6 +18,7 @@
 #include "script/variable_store.h"
 #include "shared/byte_reader.h"
 #include "shared/message_codes.h"
+#include "shared/engine_texts.h"
 
 namespace tamsel {
 namespace {
@@ -30,7 +31,6 @@ constexpr size_t kLoadStreamBuffer = 16384;
 
 const char* const kCompressError = "Compress Error.";
 const char* const kLoadError = "Load Error.";
-const char* const kLoadMemoryError = "[Load]メモリ不足エラーです。";
 
 // The error-number texts of the command definitions, by the numbering of
 // gameErrorNumber; "" beyond them.
@@ -449,7 +449,7 @@ int loadData(Runtime& rt, const SaveArguments& arguments) {
     case SaveReadResult::Damaged:
       return showPlain(rt, kLoadError);
     case SaveReadResult::NoMemory:
-      return showPlain(rt, kLoadMemoryError);
+      return showPlain(rt, engineText(EngineText::LoadOutOfMemory, rt.app.language));
   }
 
   if (layerNode) return loadLayerBlock(rt, arguments, block, layerNode, layerPath, groupFlag);

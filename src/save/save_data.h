@@ -30,7 +30,7 @@
 //   104030  no memory for the layer's pixels (with its text)
 // Plain messages, after which the command just ends: "Compress Error." (SAVE could
 // not compress a block), "Load Error." (a damaged block) and
-// "[Load]メモリ不足エラーです。" (no memory for a block).
+// an out-of-memory text in the player's language (no memory for a block).
 
 #include <cstdint>
 #include <optional>

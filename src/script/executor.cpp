@@ -10,6 +10,7 @@
 #include "resource/error_report.h"
 #include "script/compiled_files.h"
 #include "script/compiled_load.h"
+#include "shared/engine_texts.h"
 
 namespace tamsel {
 namespace {
@@ -17,9 +18,6 @@ namespace {
 constexpr uint32_t kCornerSampleInterval = 1024;
 constexpr int kCornerMargin = 8;
 constexpr uint8_t kAllCorners = 0x0F;
-constexpr char kCornerTitle[] = "[デバッグ機能]";
-constexpr char kCornerQuestion[] =
-    "マウスによる画面四隅への移動を検出しました。\n\n強制的に終了します。よろしいですか？";
 
 void releaseTask(void*, TreeNode* node) {
   if (!node->isGroup) delete node->payloadAs<ScriptTask>();
@@ -70,11 +68,13 @@ void checkCorners(Runtime& rt) {
   if (ex.cornerBits != kAllCorners) return;
   ex.cornerBits = 0;
   MessageBoxRequest request;
-  request.titleUtf8 = kCornerTitle;
-  request.textUtf8 = kCornerQuestion;
+  const Language language = rt.app.language;
+  request.titleUtf8 = engineText(EngineText::CornerExitTitle, language);
+  request.textUtf8 = engineText(EngineText::CornerExitQuestion, language);
   request.icon = MessageBoxIcon::Information;
   request.ownerWindow = 0;
-  request.buttons = {{1, "はい", true, false}, {2, "いいえ", false, true}};
+  request.buttons = {{1, engineText(EngineText::ButtonYes, language), true, false},
+                     {2, engineText(EngineText::ButtonNo, language), false, true}};
   if (askQuestion(rt, request) == 1) rt.app.stop = true;
 }
 

@@ -11,18 +11,11 @@
 #include "shared/message_codes.h"
 #include "shared/sjis.h"
 #include "shared/sjis_convert.h"
+#include "shared/engine_texts.h"
 
 namespace tamsel {
 namespace {
 
-
-constexpr char kResizeNotOneDimension[] =
-    "配列サイズを変更しようとしましたが、この変数は１次元配列ではありません。";
-constexpr char kBadNewSize[] = "変更後の配列サイズが不正です。";
-constexpr char kInsertNotOneDimension[] =
-    "配列挿入処理をしようとしましたが、この変数は１次元配列ではありません。";
-constexpr char kDeleteNotOneDimension[] =
-    "配列削除処理をしようとしましたが、この変数は１次元配列ではありません。";
 
 uint8_t typeOf(Runtime& rt, const VariableRef& ref) {
   const ScriptVariable* variable = findVariable(rt, ref.number);
@@ -119,17 +112,17 @@ constexpr TextOperation kTextOperations[] = {
     {8, toUpperMultibyte}, {9, toLowerAscii}, {10, toLowerMultibyte},
 };
 
-ScriptVariable* oneDimensional(Runtime& rt, const VariableRef& ref, const char* complaint) {
+ScriptVariable* oneDimensional(Runtime& rt, const VariableRef& ref, EngineText complaint) {
   ScriptVariable* variable = findVariable(rt, ref.number);
   if (!variable || variable->dimensionCount != 1) {
-    showPlainMessage(rt, "", complaint);
+    showPlainMessage(rt, "", engineText(complaint, rt.app.language));
     return nullptr;
   }
   return variable;
 }
 
 int resize(Runtime& rt, const ArrayOpArguments& a) {
-  ScriptVariable* variable = oneDimensional(rt, a.source, kResizeNotOneDimension);
+  ScriptVariable* variable = oneDimensional(rt, a.source, EngineText::ArrayResizeNotOneDimension);
   if (!variable) return -1;
   const int64_t current = variable->elementCount;
   const int64_t operand = a.values[13];
@@ -143,7 +136,7 @@ int resize(Runtime& rt, const ArrayOpArguments& a) {
     default: break;
   }
   if (size < 1) {
-    showPlainMessage(rt, "", kBadNewSize);
+    showPlainMessage(rt, "", engineText(EngineText::ArrayBadNewSize, rt.app.language));
     return -1;
   }
   if (size == current) return 0;
@@ -165,7 +158,7 @@ void shift(std::vector<T>& values, int64_t p, bool insert) {
 
 int insertOrDelete(Runtime& rt, const ArrayOpArguments& a, bool insert) {
   ScriptVariable* variable =
-      oneDimensional(rt, a.source, insert ? kInsertNotOneDimension : kDeleteNotOneDimension);
+      oneDimensional(rt, a.source, insert ? EngineText::ArrayInsertNotOneDimension : EngineText::ArrayDeleteNotOneDimension);
   if (!variable) return -1;
   const int64_t p = a.values[insert ? 14 : 15];
   if (p < 0 || p >= variable->elementCount) return 0;

@@ -11,6 +11,7 @@
 #include "graphics/node_tree.h"
 #include "sound/sound_channel.h"
 #include "sound/sound_state.h"
+#include "shared/engine_texts.h"
 
 namespace tamsel {
 
@@ -77,6 +78,6 @@ void pauseSubtree(Runtime& rt, TreeNode* node);
 int resumeSubtree(Runtime& rt, TreeNode* node);
 
 // The text of the error box for a sound error code (UTF-8).
-std::string soundErrorText(int code);
+std::string soundErrorText(int code, Language language);
 
 }  // namespace tamsel

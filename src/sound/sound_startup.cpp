@@ -128,7 +128,7 @@ std::string takeSoundErrorText(Runtime& rt) {
   const int code = sound.errorCode.load();
   if (code == 0 || sound.errorShown) return {};
   sound.errorShown = true;
-  return soundErrorText(code);
+  return soundErrorText(code, rt.app.language);
 }
 
 }  // namespace tamsel

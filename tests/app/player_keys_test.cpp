@@ -58,7 +58,7 @@ TEST(PlayerKeys, CtrlQAsksAndQuitsOnlyOnYes) {
     f.script("1 key 17 down\n1 key 81 down\n1 key 81 up\n1 key 17 up\n");
     f.frames(2);
     ASSERT_EQ(1u, headlessMessageBoxes(f.rt->platform).size());
-    EXPECT_EQ("Quit the game?", headlessMessageBoxes(f.rt->platform)[0].textUtf8);
+    EXPECT_EQ("ゲームを終了しますか？", headlessMessageBoxes(f.rt->platform)[0].textUtf8);
     EXPECT_EQ(c.quits, f.rt->app.quitRequested) << c.answer;
     // The game still sees the keys as input.
     EXPECT_EQ(1, f.input().pressCounter[81]);

@@ -22,10 +22,40 @@ TEST(ProgramTest, FolderWithoutAGameShowsTheLicenceNoticeAndEnds) {
   EXPECT_EQ(66, result.exitStatus);
   // What was looked for comes first, then the notice.
   const size_t lookedFor = result.standardError.find("looked for tmbin/tmcfg.tbn, for a *.tpf pack");
-  const size_t notice = result.standardError.find("tamsel: error 100000 ■ライセンスについて");
+  const size_t notice = result.standardError.find("tamsel: error 100000 ■About the licences");
   EXPECT_NE(std::string::npos, lookedFor) << result.standardError;
   EXPECT_NE(std::string::npos, notice);
   EXPECT_LT(lookedFor, notice);
+}
+
+TEST(ProgramTest, TheEnginesOwnTextsFollowTheLocaleOrLang) {
+  test::TempFolder game;
+  const std::string program = test::builtProgramPath("tamsel");
+  const std::string japanese = "error 100000 ■ライセンスについて";
+  const std::string english = "error 100000 ■About the licences";
+  const struct {
+    std::vector<std::string> environment;
+    std::vector<std::string> options;
+    const std::string& expected;
+  } cases[] = {
+      {{}, {}, english},
+      {{"LANG=ja_JP.UTF-8"}, {}, japanese},
+      {{"LANG=ja_JP.UTF-8", "LC_MESSAGES=C"}, {}, english},
+      {{"LANG=en_GB.UTF-8", "LC_ALL=ja_JP.eucJP"}, {}, japanese},
+      {{"LANG=ja_JP.UTF-8"}, {"--lang", "en"}, english},
+      {{}, {"--lang", "ja"}, japanese},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.environment;
+    arguments.push_back(program);
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    for (const char* a : {"--headless", "--frames", "1"}) arguments.push_back(a);
+    arguments.push_back(game.path());
+    const auto result = test::runExecutable("/usr/bin/env", arguments);
+    EXPECT_NE(std::string::npos, result.standardError.find(c.expected))
+        << testing::PrintToString(arguments) << "\n" << result.standardError;
+  }
+  EXPECT_EQ(64, runProgram("tamsel", {"--lang", "fr", game.path()}).exitStatus);
 }
 
 TEST(ProgramTest, LooseCompiledGameRunsItsFrames) {
@@ -81,7 +111,7 @@ TEST(ProgramTest, FailedStartEndsWithStatus70) {
   game.write("system/VUVor/VUVor", "not a program");
   const auto result = runProgram("tamsel", {"--headless", "--frames", "5", game.path()});
   EXPECT_EQ(70, result.exitStatus);
-  EXPECT_NE(std::string::npos, result.standardError.find("TAMSELコンパイラを起動できませんでした。"));
+  EXPECT_NE(std::string::npos, result.standardError.find("The TAMSEL compiler could not be started."));
 }
 
 TEST(ProgramTest, SecondCopyOfARunningGameEndsQuietly) {

@@ -72,6 +72,7 @@ struct BoxCase {
   int expected;
   std::vector<std::string> labels;
   int defaultPosition;  // 1-based
+  Language language = Language::Japanese;
 };
 
 TEST(MsgBox, ButtonSetsDefaultsAndAnswers) {
@@ -82,12 +83,15 @@ TEST(MsgBox, ButtonSetsDefaultsAndAnswers) {
       {"yesnocancel=1", 2, 2, {"はい", "いいえ", "キャンセル"}, 1},
       {"yesnocancel=1", 3, 3, {"はい", "いいえ", "キャンセル"}, 1},
       {"yesnocancel=1 button=3", 0, 3, {"はい", "いいえ", "キャンセル"}, 3},
+      {"yesnocancel=1", 0, 1, {"Yes", "No", "Cancel"}, 1, Language::English},
+      {"okcancel=1", 0, 1, {"OK", "Cancel"}, 1, Language::English},
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(std::string(c.arguments) + " answered " + std::to_string(c.scriptedButton));
     AssembledGame game(std::string("global int answer @1000 = -5\n*SYSTEM_START\n") +
                        "MSGBOX text=\"本文\" caption=\"題\" icon=2 answer=answer " + c.arguments + "\nWAIT frames=100\n");
     ASSERT_TRUE(game.start());
+    game.runtime().app.language = c.language;
     if (c.scriptedButton) game.runtime().app.dialogAnswers.push_back({false, c.scriptedButton, ""});
     ASSERT_TRUE(game.frames(1));
     EXPECT_EQ(c.expected, game.integer(1000));

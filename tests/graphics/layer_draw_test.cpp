@@ -56,8 +56,6 @@ class LayerDraw : public LayerFixture {
   Layer* a = nullptr;
 };
 
-uint8_t channel(uint32_t pixel, int ch) { return static_cast<uint8_t>(pixel >> (8 * ch)); }
-
 TEST_F(LayerDraw, FiltersAtTheirFixedPoints) {
   struct Case {
     const char* name;
@@ -190,7 +188,7 @@ TEST_F(LayerDraw, MasksAndTransfers) {
   EXPECT_EQ(1, e->useAlpha);
 
   // Cross-fade weight 255 + 1 takes destination 1 wholly; outside it, transparent black.
-  Layer* f = image("W0/f", 0, 0, 1, 1, 0xFFFFFFFFu);
+  image("W0/f", 0, 0, 1, 1, 0xFFFFFFFFu);
   Layer* g = image("W0/g", 0, 0, 3, 3, 0x12345678u);
   ASSERT_EQ(0, draw({{kDrawCrossFade, 1}, {kDrawParameter, 255}}, "s", "f", "g"));
   EXPECT_EQ(0xFFFFFFFFu, pixel(*g, 0, 0));

@@ -61,7 +61,7 @@ TEST(SoundErrors, AChainedOggEndsTheProgramAfterItsMessage) {
   game.folder().write("two.ogg", chained);
   const auto result = runProgram("tamsel", {"--headless", "--frames", "30", game.folder().path()});
   EXPECT_EQ(70, result.exitStatus);
-  EXPECT_NE(std::string::npos, result.standardError.find("複数曲連結OGGには対応していません。")) << result.standardError;
+  EXPECT_NE(std::string::npos, result.standardError.find("Ogg files of several chained pieces are not supported.")) << result.standardError;
 }
 
 }  // namespace

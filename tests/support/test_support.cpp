@@ -86,7 +86,8 @@ ProcessResult runExecutable(const std::string& path, const std::vector<std::stri
   TempFolder outputs;
   const std::string out = outputs.path() + "/stdout";
   const std::string err = outputs.path() + "/stderr";
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + quote(path);
+  // No display, and no locale: the engine speaks English unless a test asks otherwise.
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL -u LC_MESSAGES -u LANG " + quote(path);
   for (const std::string& a : arguments) command += " " + quote(a);
   command += " </dev/null >" + quote(out) + " 2>" + quote(err);
   const int status = std::system(command.c_str());
