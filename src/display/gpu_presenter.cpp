@@ -4,6 +4,7 @@
 
 #include "app/runtime.h"
 #include "resource/error_report.h"
+#include "shared/engine_texts.h"
 
 namespace tamsel {
 namespace {
@@ -11,18 +12,18 @@ namespace {
 const GpuArea& gpuArea(Runtime& rt) { return *rt.platform.backend->gpu; }
 
 // From now on the main window is presented in software with the bilinear filter.
-void fallBack(Runtime& rt, const char* message) {
+void fallBack(Runtime& rt, EngineText message) {
   DisplayState& d = rt.display;
   if (d.gpuDrawing) gpuArea(rt).close(rt.platform, 0);
   d.gpuDrawing = false;
   d.bilinear = true;
   d.gpuFilterLevel = 0;
   d.deviceResetPending = false;
-  showPlainMessage(rt, "", message);
+  showPlainMessage(rt, "", engineText(message, rt.app.language));
 }
 
-const char* messageFor(GpuStatus status) {
-  return status == GpuStatus::TextureRefused ? kGpuTextureMessage : kGpuFallbackMessage;
+EngineText messageFor(GpuStatus status) {
+  return status == GpuStatus::TextureRefused ? EngineText::GpuTextureRefused : EngineText::GpuFallback;
 }
 
 GpuStatus openMainWindow(Runtime& rt) {
@@ -37,7 +38,7 @@ bool rebuild(Runtime& rt) {
   gpuArea(rt).close(rt.platform, 0);
   if (openMainWindow(rt) == GpuStatus::Ok) return true;
   rt.display.gpuDrawing = false;
-  fallBack(rt, kGpuFallbackMessage);
+  fallBack(rt, EngineText::GpuFallback);
   return false;
 }
 
@@ -72,7 +73,7 @@ void startGpuPresenter(Runtime& rt) {
   d.gpuFilterLevel = method == DrawingMethod::GpuSharp ? 3 : 2;
   d.gpuFullUpload = true;
   if (!platformOffers(rt.platform, PlatformArea::Gpu) || !d.windows[0].hasPlatformWindow) {
-    fallBack(rt, kGpuFallbackMessage);
+    fallBack(rt, EngineText::GpuFallback);
     return;
   }
   const GpuStatus status = openMainWindow(rt);

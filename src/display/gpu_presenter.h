@@ -15,9 +15,6 @@ namespace tamsel {
 struct Runtime;
 struct DisplayState;
 
-inline constexpr char kGpuFallbackMessage[] = "GPU描画が出来ませんでした。CPU描画に移行します。";
-inline constexpr char kGpuTextureMessage[] = "テクスチャを生成できませんでした。";
-
 // The quad (client pixels) that scales a gw x gh game held in a TW x TH texture into
 // the main window: in full screen and maximized by the scale kind (width-fitted,
 // height-fitted, stretched) or centred at the presentation size (unscaled and whole

@@ -143,14 +143,14 @@ TEST_F(GpuPresenterTest, EveryFailureFallsBackToSoftwareWithItsMessage) {
     GpuStatus openAnswer;
     std::deque<GpuStatus> presentAnswers;
     GpuStatus reopenAnswer;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
-      {"driver refuses the texture", GpuStatus::TextureRefused, {}, GpuStatus::Ok, kGpuTextureMessage},
-      {"no context", GpuStatus::Failed, {}, GpuStatus::Ok, kGpuFallbackMessage},
-      {"presenting fails", GpuStatus::Ok, {GpuStatus::Failed}, GpuStatus::Ok, kGpuFallbackMessage},
-      {"lost, rebuild fails", GpuStatus::Ok, {GpuStatus::Lost}, GpuStatus::Failed, kGpuFallbackMessage},
-      {"lost twice", GpuStatus::Ok, {GpuStatus::Lost, GpuStatus::Lost}, GpuStatus::Ok, kGpuFallbackMessage},
+      {"driver refuses the texture", GpuStatus::TextureRefused, {}, GpuStatus::Ok, "テクスチャを生成できませんでした。"},
+      {"no context", GpuStatus::Failed, {}, GpuStatus::Ok, "GPU描画が出来ませんでした。CPU描画に移行します。"},
+      {"presenting fails", GpuStatus::Ok, {GpuStatus::Failed}, GpuStatus::Ok, "GPU描画が出来ませんでした。CPU描画に移行します。"},
+      {"lost, rebuild fails", GpuStatus::Ok, {GpuStatus::Lost}, GpuStatus::Failed, "GPU描画が出来ませんでした。CPU描画に移行します。"},
+      {"lost twice", GpuStatus::Ok, {GpuStatus::Lost, GpuStatus::Lost}, GpuStatus::Ok, "GPU描画が出来ませんでした。CPU描画に移行します。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
