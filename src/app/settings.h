@@ -98,8 +98,8 @@ struct Settings {
   uint32_t publishedUserValue = 0;       // slot 10: 0 or 1, published as a numeric system variable
   // Slot 13 (0 or 1) is read and then, like the rest of the presenter's options that
   // the file cannot change, set to fixed values whenever the file exists: option off,
-  // sizes 32 and 21. The other forced options belong to a GPU presenter this engine
-  // does not have.
+  // sizes 32 and 21. The other forced options tune parts of a GPU presenter that this
+  // engine's does not have.
   bool slot13Option = false;
   int32_t slot13SizeA = 0;
   int32_t slot13SizeB = 0;

@@ -129,8 +129,10 @@ struct DisplayState {
 
   PresentationBuffer presentation;
   ScaleTables scaleTables;
-  bool gpuDrawing = false;
+  bool gpuDrawing = false;       // the main window is presented through the GPU area
   bool bilinear = true;
+  uint8_t gpuFilterLevel = 0;    // 3 or 2 by the drawing method; 0 after a fallback
+  bool gpuFullUpload = true;     // the card's copy of the picture may differ outside the changed rows
 
   // Window requests scripts read (window number + 1, 0 none; close: 1).
   int64_t maximizeRequest = 0;

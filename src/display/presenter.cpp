@@ -2,9 +2,12 @@
 
 #include "app/runtime.h"
 #include "display/menu_view.h"
+#include "display/gpu_presenter.h"
 #include "display/player_notice.h"
 #include "graphics/scalers.h"
 #include "graphics/layer.h"
+
+#include <algorithm>
 
 namespace tamsel {
 namespace {
@@ -61,6 +64,21 @@ void scaleAndShow(Runtime& rt, const PixelView& layer, bool bilinear) {
        buffer.width, buffer.height);
 }
 
+// The rows of `picture` that changed since the card last took the main window's
+// picture: the display layer's present rectangle, or all of them after a present
+// that the card did not see or a picture that is not the layer's own (the notice).
+void changedRows(Runtime& rt, const PixelView& picture, int32_t& first, int32_t& end) {
+  DisplayState& d = rt.display;
+  const Layer* layer = layerOf(d.windows[0].displayLayer);
+  first = 0;
+  end = picture.height;
+  if (layer && layer->pixels == picture.pixels && !layer->presentAll && !d.gpuFullUpload) {
+    first = static_cast<int32_t>(std::clamp<int64_t>(layer->presentRect.top, 0, picture.height));
+    end = static_cast<int32_t>(std::clamp<int64_t>(layer->presentRect.bottom + 1, first, picture.height));
+  }
+  d.gpuFullUpload = !layer || layer->pixels != picture.pixels;
+}
+
 }  // namespace
 
 bool displayLayerOf(Runtime& rt, int window, DisplayLayerView& view) {
@@ -86,6 +104,7 @@ void presentWindow(Runtime& rt, int window) {
   if (!w.visible || !hasLayer || !view.visible) {
     if (w.presented) {
       w.presented = 0;
+      if (window == 0) rt.display.gpuFullUpload = true;
       rt.platform.backend->video->presentBlack(rt.platform, window);
     }
     return;
@@ -104,6 +123,12 @@ void presentLayer(Runtime& rt, int window, const PixelView& layer) {
   if (window != 0) {
     showOneToOne(rt, window, layer, layer.x, layer.y);
     return;
+  }
+  if (d.gpuDrawing) {
+    int32_t first = 0, end = 0;
+    changedRows(rt, layer, first, end);
+    if (presentThroughGpu(rt, layer, first, end)) return;
+    // The card failed: this picture and every later one are presented in software.
   }
   const ScaleMode mode = rt.settings.scaleMode;
   if (d.fullScreen || d.maximized) {

@@ -8,6 +8,7 @@
 #include "display/window_drag.h"
 #include "app/runtime.h"
 #include "display/display_geometry.h"
+#include "display/gpu_presenter.h"
 #include "platform/text_encoding.h"
 #include "resource/error_report.h"
 #include "shared/message_codes.h"
@@ -234,13 +235,9 @@ int createSubWindow(Runtime& rt, int number) {
 }
 
 int startPresenter(Runtime& rt) {
-  // Only software presentation exists so far; a GPU choice in the user settings
-  // falls back to it the way a failed GPU start would, without alarming the player.
-  if (rt.settings.drawingMethod == DrawingMethod::GpuSharp || rt.settings.drawingMethod == DrawingMethod::GpuSmooth) {
-    rt.settings.drawingMethod = DrawingMethod::CpuBilinear;
-  }
   rt.display.gpuDrawing = false;
   rt.display.bilinear = rt.settings.drawingMethod != DrawingMethod::CpuNearest;
+  startGpuPresenter(rt);
   return 0;
 }
 
@@ -253,6 +250,7 @@ void restoreDisplayMode(Runtime& rt) {
 }
 
 void destroyWindows(Runtime& rt) {
+  stopGpuPresenter(rt);
   for (int i = 0; i < kWindowCount; ++i) {
     DisplayWindow& w = rt.display.windows[i];
     if (!w.hasPlatformWindow) continue;

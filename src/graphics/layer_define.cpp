@@ -279,8 +279,9 @@ int defineLayer(Runtime& rt, const LayerDefinition& d) {
   setDirect(layer.blendMode, d[kDefineBlendMode], changed);
   applyGpuParameters(layer, d, changed);
   applyTo(layer.keepBuffer, d[kDefineKeepBuffer], 0, 1, changed);
-  // Capture (argument 13) draws through the GPU presenter's off-screen target; without
-  // one it does nothing.
+  // Capture (argument 13) would draw the layer's sprite-paste tiles through the GPU
+  // presenter into an off-screen target; the presenter keeps no such target or tiles,
+  // so it does nothing.
 
   if (changed) markChildArea(node);
   return 0;

@@ -214,8 +214,8 @@ struct Command {
       swapLayers(layers, s == kDrawSwapWithAttributes);
       return 0;
     }
-    // The sprite paste (52) draws through a GPU presenter; the software path has
-    // nothing to draw.
+    // The sprite paste (52) would put the source into texture tiles of the GPU
+    // presenter for a later capture; the presenter keeps none, so there is nothing to do.
     return 0;
   }
 

@@ -38,6 +38,8 @@ enum class EngineText : uint16_t {
   SettingsProgramMissing,
   WindowNotCreated,
   FullScreenUnsupported,  // %d x %d
+  GpuFallback,
+  GpuTextureRefused,
   ImageTooLarge,          // %d, %d
   MemoryAllocation,       // %s, %d, %d
   MaskSizeDiffers,

@@ -8,21 +8,22 @@
 namespace tamsel {
 namespace {
 
-TEST(PlatformAreas, BothBackendsOfferTheSameAreasAndNoGpuYet) {
+TEST(PlatformAreas, BothBackendsOfferTheSameAreasButOnlyTheDesktopHasAGpu) {
   struct Case {
     PlatformArea area;
-    bool offered;
+    bool headless;
+    bool sdl;
   };
   const Case cases[] = {
-      {PlatformArea::Clock, true}, {PlatformArea::Video, true}, {PlatformArea::Input, true},
-      {PlatformArea::Dialogs, true}, {PlatformArea::Audio, true}, {PlatformArea::Gpu, false},
-      {PlatformArea::Fonts, true}, {PlatformArea::Movie, true},
+      {PlatformArea::Clock, true, true},   {PlatformArea::Video, true, true}, {PlatformArea::Input, true, true},
+      {PlatformArea::Dialogs, true, true}, {PlatformArea::Audio, true, true}, {PlatformArea::Gpu, false, true},
+      {PlatformArea::Fonts, true, true},   {PlatformArea::Movie, true, true},
   };
   for (const PlatformBackend* backend : {&headlessBackend(), &sdlBackend()}) {
     Platform platform;
     platform.backend = backend;
     for (const Case& c : cases) {
-      EXPECT_EQ(platformOffers(platform, c.area), c.offered)
+      EXPECT_EQ(platformOffers(platform, c.area), backend == &sdlBackend() ? c.sdl : c.headless)
           << backend->name << " area " << static_cast<int>(c.area);
     }
   }

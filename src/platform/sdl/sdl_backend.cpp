@@ -68,7 +68,7 @@ const PlatformBackend kBackend = {
     .input = &kInput,
     .dialogs = &kDialogs,
     .audio = &kAudio,
-    .gpu = nullptr,
+    .gpu = &kGpu,
     .fonts = &fonts::kFontArea,
     .movie = &movie::kMovieArea,
 };

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -10,6 +11,8 @@
 namespace tamsel::sdl {
 
 constexpr int kWindows = 4;
+
+struct GlPresenter;  // sdl_gpu.cpp
 
 constexpr int kJoystickSlots = 16;
 
@@ -26,6 +29,7 @@ struct SdlWindow {
   bool placedByUs = false;
   HitTestCallback hitTest = nullptr;
   void* hitTestContext = nullptr;
+  GlPresenter* gl = nullptr;  // while the GPU area presents the window (then no renderer)
 };
 
 // The audio device and the mixer it pulls from.
@@ -106,7 +110,15 @@ inline void closeJoystick(SdlData& d, SDL_JoystickID id) {
   }
 }
 
+// Drops the window's GPU presentation, if any (sdl_gpu.cpp).
+void releaseGpu(SdlWindow& w);
+// Clears a window the GPU area presents to black; false when it presents none.
+bool presentBlackThroughGpu(SdlWindow& w);
+// Gives the window a renderer for the video area's present (sdl_video.cpp).
+bool attachRenderer(Platform& p, SdlWindow& w, std::string& error);
+
 inline void releaseWindow(SdlWindow& w) {
+  releaseGpu(w);
   if (w.texture) SDL_DestroyTexture(w.texture);
   if (w.renderer) SDL_DestroyRenderer(w.renderer);
   if (w.window) SDL_DestroyWindow(w.window);
@@ -119,5 +131,6 @@ extern const VideoArea kVideo;
 extern const InputArea kInput;
 extern const DialogArea kDialogs;
 extern const AudioArea kAudio;
+extern const GpuArea kGpu;
 
 }  // namespace tamsel::sdl

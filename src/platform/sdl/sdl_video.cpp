@@ -20,17 +20,6 @@ SDL_HitTestResult SDLCALL hitTestThunk(SDL_Window* window, const SDL_Point* poin
                                                                                             : SDL_HITTEST_NORMAL;
 }
 
-bool attachRenderer(Platform& p, SdlWindow& w, std::string& error) {
-  w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-  if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!w.renderer) {
-    error = SDL_GetError();
-    return false;
-  }
-  if (w.hitTest) SDL_SetWindowHitTest(w.window, hitTestThunk, &p);
-  return true;
-}
-
 bool createWindow(Platform& p, int index, const WindowRequest& request, std::string& error) {
   if (!validIndex(index)) {
     error = "window index out of range";
@@ -355,6 +344,8 @@ bool ensureTexture(SdlWindow& w, int width, int height) {
 void present(Platform& p, int index, const PresentRequest& r) {
   if (!sdlWindow(p, index)) return;
   SdlWindow& w = data(p).windows[index];
+  // A window the GPU area presents has no renderer until it is given back.
+  if (!w.renderer) return;
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
   if (r.pixels && r.width > 0 && r.height > 0 && ensureTexture(w, r.width, r.height)) {
@@ -368,6 +359,7 @@ void present(Platform& p, int index, const PresentRequest& r) {
 void presentBlack(Platform& p, int index) {
   if (!sdlWindow(p, index)) return;
   SdlWindow& w = data(p).windows[index];
+  if (presentBlackThroughGpu(w) || !w.renderer) return;
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
   SDL_RenderPresent(w.renderer);
@@ -384,6 +376,17 @@ bool setWindowIcon(Platform& p, int index, const uint32_t* pixels, int width, in
   if (!surface) return false;
   SDL_SetWindowIcon(w, surface);
   SDL_FreeSurface(surface);
+  return true;
+}
+
+bool attachRenderer(Platform& p, SdlWindow& w, std::string& error) {
+  w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+  if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!w.renderer) {
+    error = SDL_GetError();
+    return false;
+  }
+  if (w.hitTest) SDL_SetWindowHitTest(w.window, hitTestThunk, &p);
   return true;
 }
 
