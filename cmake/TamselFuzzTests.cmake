@@ -58,8 +58,12 @@ foreach(target ${TAMSEL_FUZZ_TARGETS})
   # New inputs go to a folder of the build, never into the seed files.
   set(work_dir ${CMAKE_BINARY_DIR}/fuzz-work/${target})
   file(MAKE_DIRECTORY ${work_dir})
+  set(dictionary ${CMAKE_SOURCE_DIR}/fuzz/dictionaries/${target}.dict)
+  set(options -max_total_time=${TAMSEL_FUZZ_TEST_SECONDS} -timeout=20 -close_fd_mask=3)
+  if(EXISTS ${dictionary})
+    list(APPEND options -dict=${dictionary})
+  endif()
   add_test(NAME fuzz.${target}
-    COMMAND ${fuzz_build_dir}/fuzz/${target}_fuzzer -max_total_time=${TAMSEL_FUZZ_TEST_SECONDS} -timeout=20
-            -close_fd_mask=3 ${work_dir} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${target})
+    COMMAND ${fuzz_build_dir}/fuzz/${target}_fuzzer ${options} ${work_dir} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${target})
   set_tests_properties(fuzz.${target} PROPERTIES LABELS fuzz)
 endforeach()

@@ -53,8 +53,10 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   seeds=()
   if [ -d "fuzz/corpus/$target" ]; then seeds=("fuzz/corpus/$target"); fi
+  options=()
+  if [ -f "fuzz/dictionaries/$target.dict" ]; then options=(-dict="fuzz/dictionaries/$target.dict"); fi
   log="$findings/log.txt"
-  "$program" -max_total_time="$seconds" -timeout=20 -close_fd_mask=3 -print_final_stats=1 \
+  "$program" -max_total_time="$seconds" -timeout=20 -close_fd_mask=3 -print_final_stats=1 "${options[@]}" \
     -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || true
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
