@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "fuzz_target.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "script/evaluator.h"
@@ -69,7 +70,7 @@ struct FuzzScript {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+TAMSEL_FUZZ_TARGET(evaluator) {
   static FuzzScript script;
   tamsel::Runtime& rt = *script.rt;
   if (size == 0) return 0;

@@ -6,30 +6,24 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "fuzz_target.h"
 #include "graphics/animation.h"
 #include "graphics/frame_file.h"
 #include "graphics/image_decode.h"
+#include "large_pictures.h"
 
 namespace {
 
 constexpr uint32_t kFramesTried = 4;
 
-// Large pictures only cost time here (a frame may be 8192 x 65500 pixels); the size
-// checks have their own tests. Any frame-header marker announcing a large picture
-// skips the frame.
+// A frame may be 8192 x 65500 pixels.
 bool announcesLargePicture(const std::vector<uint8_t>& stream) {
-  for (size_t i = 0; i + 8 < stream.size(); ++i) {
-    if (stream[i] != 0xFF || stream[i + 1] < 0xC0 || stream[i + 1] > 0xCF) continue;
-    const uint32_t height = uint32_t{stream[i + 5]} << 8 | stream[i + 6];
-    const uint32_t width = uint32_t{stream[i + 7]} << 8 | stream[i + 8];
-    if (uint64_t{width} * height > (1u << 16)) return true;
-  }
-  return false;
+  return tamsel::fuzz::jpegAnnouncesLargePicture(stream.data(), stream.size());
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+TAMSEL_FUZZ_TARGET(frame_file) {
   tamsel::FrameFile file;
   if (!tamsel::openFrameBytes(std::vector<uint8_t>(data, data + size), file)) return 0;
   file.name = "fuzz";

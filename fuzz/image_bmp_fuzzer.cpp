@@ -6,10 +6,11 @@
 #include <cstdlib>
 
 #include "app/runtime.h"
+#include "fuzz_target.h"
 #include "graphics/image_decode.h"
 #include "shared/byte_reader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+TAMSEL_FUZZ_TARGET(image_bmp) {
   // Large pictures only cost time here; the size checks have their own tests.
   if (size >= 26) {
     const int64_t width = static_cast<int32_t>(tamsel::readU32LE(data + 18));

@@ -6,10 +6,11 @@
 #include <cstdlib>
 
 #include "app/runtime.h"
+#include "fuzz_target.h"
 #include "graphics/image_decode.h"
 #include "shared/byte_reader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+TAMSEL_FUZZ_TARGET(image_gif) {
   // Large screens only cost time here; the size checks have their own tests.
   if (size >= 10 && int64_t{tamsel::readU16LE(data + 6)} * tamsel::readU16LE(data + 8) > (1 << 16)) return 0;
   tamsel::Runtime rt;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "fuzz_target.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "resource/file_lookup.h"
@@ -42,7 +43,7 @@ struct FuzzGame {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+TAMSEL_FUZZ_TARGET(pack) {
   static FuzzGame game;
   tamsel::Runtime& rt = *game.rt;
 

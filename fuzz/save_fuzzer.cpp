@@ -1,12 +1,24 @@
 // libFuzzer target: arbitrary bytes as a save file, read the way LOAD reads a block
 // and checked against a few kinds of variables and a layer, then taken as the old
-// file that SAVE puts two staged blocks into.
+// file that SAVE puts two staged blocks into. Then the same file goes through the
+// commands on a runtime: LOAD into variables of each type and into a layer, and a
+// SAVE into it.
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "fuzz_game.h"
+#include "fuzz_target.h"
+#include "graphics/graphics_startup.h"
+#include "graphics/layer.h"
+#include "save/save_data.h"
 #include "save/save_format.h"
+#include "script/variable_store.h"
 
 namespace {
 
@@ -48,9 +60,76 @@ void checkBlock(const SavedBlock& block) {
   }
 }
 
+// Variables and a layer of every kind LOAD fills, on a runtime whose save folder
+// is the fuzz folder's "save".
+struct SaveGame {
+  fuzz::FuzzFolder folder{"tamsel-save-fuzz-"};
+  std::unique_ptr<Runtime> rt = fuzz::makeRuntime(folder.path());
+
+  SaveGame() {
+    Runtime& r = *rt;
+    r.settings.saveFolderOverride = folder.path() + "/save";
+    if (createVariableTable(r, 1010) != 0) std::abort();
+    define(1000, {}, 1);
+    define(1001, {2, 3}, 2);
+    define(1002, {1000}, 3);
+    define(1003, {4}, 1);
+    r.display.windows[0].width = 40;
+    r.display.windows[0].height = 30;
+    if (buildLayerTree(r) != 0) std::abort();
+    TreeNode* node = createNode(r, r.graphics.layerRoot, "picture", kMatchNonGroup, 1);
+    Layer* layer = createLayerRecord(r, node);
+    layer->width = 4;
+    layer->height = 3;
+    layer->pixels = allocatePixels(r, nullptr, 4, 3, node->name);
+  }
+  void define(uint32_t number, std::initializer_list<int32_t> dimensions, int type) {
+    ScriptVariable& v = *findVariable(*rt, number);
+    v.dimensionCount = static_cast<uint8_t>(dimensions.size());
+    int i = 0;
+    for (int32_t d : dimensions) v.dimensions[i++] = d;
+    const int failed = type == 1 ? defineInteger(*rt, number, 0) : type == 2 ? defineReal(*rt, number, 0.0)
+                                                                              : defineString(*rt, number, "");
+    if (failed != 0) std::abort();
+  }
+};
+
+SaveArguments commandArguments(std::string_view command, int64_t block) {
+  SaveArguments a;
+  a.names = {command, "file", "block"};
+  a.fileName = "fuzz";
+  a.block = block;
+  return a;
+}
+
+void loadAndSave(const uint8_t* data, size_t size, uint32_t chosen) {
+  static SaveGame game;
+  Runtime& rt = *game.rt;
+  game.folder.write("save/fuzz.sd", data, size);
+  const VariableRef targets[] = {{1000, 0, 0, 1}, {1001, 0, 0, 1}, {1002, 0, 0, 1}, {1002, 998, 0, 0},
+                                 {1003, 2, 0, 0}};
+  for (uint32_t block : {1u, 2u, chosen}) {
+    SaveArguments load = commandArguments("LOAD", block);
+    for (const VariableRef& target : targets) {
+      fuzz::clearReports(rt);
+      load.variable = target;
+      loadData(rt, load);
+    }
+    fuzz::clearReports(rt);
+    load.layerPath = "picture";
+    loadData(rt, load);
+  }
+  fuzz::clearReports(rt);
+  SaveArguments save = commandArguments("SAVE", chosen);
+  save.variable = {1002, 0, 0, 1};
+  saveData(rt, save);
+  clearStagedBlocks(rt);
+  fuzz::clearReports(rt);
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+TAMSEL_FUZZ_TARGET(save) {
   if (size == 0) return 0;
   std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (!file) return 0;
@@ -68,5 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(out);
   }
   std::fclose(file);
+  loadAndSave(data, size, chosen);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "sound/sound_channel.h"
 #include "sound/sound_stream.h"
 #include "sound/wav_format.h"
@@ -18,7 +19,7 @@ constexpr int64_t kLargestRateTried = 200000;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+TAMSEL_FUZZ_TARGET(wav) {
   tamsel::WavInfo info;
   if (tamsel::parseWav(data, size, info) != 0) return 0;
   if (info.dataOffset + info.dataBytes > size) __builtin_trap();

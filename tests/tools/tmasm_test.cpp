@@ -272,6 +272,8 @@ TEST(Tmasm, SourceMistakesNameTheFileAndLine) {
       {"config size 1 2\n", "game.tms:1: unknown configuration value 'size'"},
       {"TEXT \"a\\q\"\n", "game.tms:1: unknown escape \\q"},
       {"script \"a\" 3\nEND\n", "game.tms:1: script number 3 leaves a gap"},
+      {"errors\n", "game.tms:1: write 'errors none' or 'errors default'"},
+      {"system_variables\n", "game.tms:1: write 'system_variables off' or 'system_variables on'"},
   };
   for (const auto& c : cases) {
     std::vector<OutputFile> files;

@@ -242,7 +242,7 @@ void Assembler::directive(const Location& where, const std::vector<Token>& token
     if (isKeyword(tokens[1], "none")) defaultErrors_ = false;
     else if (isKeyword(tokens[1], "default")) defaultErrors_ = true;
     else error(where, "write 'errors none' or 'errors default'");
-    pos = 2;
+    if (tokens[1].kind != TokenKind::End) pos = 2;
     expectEnd();
   } else if (isKeyword(first, "error")) {
     const auto code = integerToken(where, tokens, pos);
@@ -258,7 +258,7 @@ void Assembler::directive(const Location& where, const std::vector<Token>& token
     if (isKeyword(tokens[1], "off")) systemVariables_ = false;
     else if (isKeyword(tokens[1], "on")) systemVariables_ = true;
     else error(where, "write 'system_variables off' or 'system_variables on'");
-    pos = 2;
+    if (tokens[1].kind != TokenKind::End) pos = 2;
     expectEnd();
   } else if (isKeyword(first, "line")) {
     const auto line = integerToken(where, tokens, pos);

@@ -1,0 +1,32 @@
+# The fuzz targets by name: each has its seeds in fuzz/corpus/NAME/ and runs as
+# NAME_fuzzer. scripts/fuzz.sh and the fuzz tests read this list.
+set(TAMSEL_FUZZ_TARGETS
+  appended_pack
+  compiled
+  compiled_body
+  compiled_commands
+  compiled_configuration
+  compiled_error_texts
+  compiled_labels
+  compiled_script_list
+  compiled_totals
+  compiled_variables
+  data_file
+  evaluator
+  frame_file
+  image_bmp
+  image_gif
+  image_jpeg
+  image_png
+  input_script
+  message_format
+  pack
+  player_settings
+  save
+  task_state
+  tmasm
+  tmasm_disassemble
+  tpftool
+  user_settings
+  wav
+)
