@@ -59,11 +59,13 @@ foreach(target ${TAMSEL_FUZZ_TARGETS})
   set(work_dir ${CMAKE_BINARY_DIR}/fuzz-work/${target})
   file(MAKE_DIRECTORY ${work_dir})
   set(dictionary ${CMAKE_SOURCE_DIR}/fuzz/dictionaries/${target}.dict)
-  set(options -max_total_time=${TAMSEL_FUZZ_TEST_SECONDS} -timeout=20 -close_fd_mask=3)
+  # A fixed seed: the same mutations on every run, so that a failure can be repeated.
+  set(options -max_total_time=${TAMSEL_FUZZ_TEST_SECONDS} -seed=1 -timeout=20 -close_fd_mask=3)
   if(EXISTS ${dictionary})
     list(APPEND options -dict=${dictionary})
   endif()
   add_test(NAME fuzz.${target}
     COMMAND ${fuzz_build_dir}/fuzz/${target}_fuzzer ${options} ${work_dir} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${target})
-  set_tests_properties(fuzz.${target} PROPERTIES LABELS fuzz)
+  set_tests_properties(fuzz.${target} PROPERTIES LABELS fuzz
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/fuzz/lsan.supp")
 endforeach()

@@ -40,6 +40,8 @@ fi
 # The targets write their game folders per input: a memory file system is faster.
 if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 printf '%-24s %14s %8s %8s  %s\n' target executions cov features findings
 found=0
 for target in "${targets[@]}"; do

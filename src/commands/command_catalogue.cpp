@@ -27,7 +27,8 @@ namespace {
 // Handler names for the table below.
 constexpr CommandHandler NOP = nopCommand;
 constexpr CommandHandler ARGCHECK = argumentCheckCommand;
-constexpr CommandHandler NOT_BUILT = notBuiltCommand;  // family not built yet: reports 900050
+// Every registered family is built now; the name stays for a family added later.
+[[maybe_unused]] constexpr CommandHandler NOT_BUILT = notBuiltCommand;  // reports 900050
 constexpr CommandHandler UNREGISTERED = nullptr;       // no command has this id: reports 900050
 
 // One row per command id. A row whose handler is NOT_BUILT is a registered command

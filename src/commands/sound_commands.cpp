@@ -36,7 +36,6 @@ enum : int {
 };
 
 // SOUNDGET's descriptors.
-constexpr int kGetFirstSelector = 1;
 constexpr int kGetLastSelector = 21;
 constexpr int kGetFileName = 8;
 constexpr int kGetFormat = 9;
