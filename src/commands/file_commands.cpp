@@ -67,11 +67,6 @@ std::string pathArgument(Runtime& rt, int descriptor) {
   return name;
 }
 
-bool presentNumber(Runtime& rt, int descriptor, int64_t& value) {
-  value = 0;
-  return hasArgument(rt, descriptor) && readIntegerOfAnyKind(rt, descriptor, value) && !rt.app.stop;
-}
-
 // --- FILEOP's steps ------------------------------------------------------------------
 
 void loadIntoMemoryCache(Runtime& rt, const std::string& name, int64_t groupValue) {
@@ -106,10 +101,10 @@ int exportLayerToFile(Runtime& rt, const std::string& name) {
   }
   int64_t value = 0;
   LayerExportFormat format = LayerExportFormat::Png;
-  if (presentNumber(rt, kOpBmp, value) && value == 1) format = LayerExportFormat::Bmp;
-  else if (presentNumber(rt, kOpJpeg, value) && value == 1) format = LayerExportFormat::Jpeg;
+  if (presentInteger(rt, kOpBmp, value) && value == 1) format = LayerExportFormat::Bmp;
+  else if (presentInteger(rt, kOpJpeg, value) && value == 1) format = LayerExportFormat::Jpeg;
   std::optional<int64_t> setting;
-  if (presentNumber(rt, kOpQuality, value)) setting = value;
+  if (presentInteger(rt, kOpQuality, value)) setting = value;
   if (rt.app.stop) return -1;
   const std::string host = scriptPathOnDisk(rt, kCommandFileOp, exportFileName(name, format));
   if (host.empty()) return 0;
@@ -243,8 +238,8 @@ int commandFileOp(Runtime& rt) {
   std::string folder = pathArgument(rt, kOpFolder);
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
   int64_t value = 0;
-  if (presentNumber(rt, kOpCacheGroup, value) && value != 0) loadIntoMemoryCache(rt, path, value);
-  if (presentNumber(rt, kOpCacheGroup2, value)) loadIntoMemoryCache(rt, path, value);
+  if (presentInteger(rt, kOpCacheGroup, value) && value != 0) loadIntoMemoryCache(rt, path, value);
+  if (presentInteger(rt, kOpCacheGroup2, value)) loadIntoMemoryCache(rt, path, value);
   if (hasArgument(rt, kOpLayer) && exportLayerToFile(rt, path) < 0) return -1;
   if (hasArgument(rt, kOpMakeFolder) && hasArgument(rt, kOpFolder)) {
     const std::string host = scriptPathOnDisk(rt, kCommandFileOp, folder);

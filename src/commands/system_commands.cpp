@@ -22,13 +22,6 @@ const char* const kRegistryRoots[] = {
     "HKEY_PERFORMANCE_DATA\\", "HKEY_CURRENT_CONFIG\\", "HKEY_DYN_DATA\\",
 };
 
-// The integer of a present argument whatever its kind: false when absent or when
-// the program stops.
-bool presentNumber(Runtime& rt, int descriptor, int64_t& value) {
-  value = 0;
-  return hasArgument(rt, descriptor) && readIntegerOfAnyKind(rt, descriptor, value) && !rt.app.stop;
-}
-
 void setMousePolling(Runtime& rt, uint8_t value) {
   InputState& in = rt.app.input;
   const uint8_t before = in.mousePolling;
@@ -57,7 +50,7 @@ int commandSwitchSet(Runtime& rt) {
   if (readArguments(rt, kCommandSwitchSet) != 0) return -1;
   for (int d = kFirstSwitchArgument; d <= kLastSwitchArgument; ++d) {
     int64_t value;
-    if (presentNumber(rt, d, value)) rt.settings.engineSwitches[d - 1] = static_cast<uint8_t>(value);
+    if (presentInteger(rt, d, value)) rt.settings.engineSwitches[d - 1] = static_cast<uint8_t>(value);
     if (rt.app.stop) return -1;
   }
   return 0;
@@ -66,13 +59,13 @@ int commandSwitchSet(Runtime& rt) {
 int commandFpsSet(Runtime& rt) {
   if (readArguments(rt, kCommandFpsSet) != 0) return -1;
   int64_t value;
-  if (presentNumber(rt, 0, value) && value > 0) {
+  if (presentInteger(rt, 0, value) && value > 0) {
     rt.settings.framesPerSecond = static_cast<uint32_t>(std::min<int64_t>(value, 1000));
     startFrameClock(rt);
     rt.app.pacing.framesCounted = 0;
     rt.app.pacing.drawsCounted = 0;
   }
-  if (presentNumber(rt, 1, value)) rt.settings.frameSkip = value != 0;
+  if (presentInteger(rt, 1, value)) rt.settings.frameSkip = value != 0;
   return rt.app.stop ? -1 : 0;
 }
 
@@ -80,19 +73,19 @@ int commandSysSet(Runtime& rt) {
   if (readArguments(rt, kCommandSysSet) != 0) return -1;
   InputState& in = rt.app.input;
   int64_t value;
-  if (presentNumber(rt, 0, value)) in.keyboardPolling = static_cast<uint8_t>(value);
-  if (presentNumber(rt, 1, value)) in.joystickPolling = static_cast<uint8_t>(value);
-  if (presentNumber(rt, 2, value)) setMousePolling(rt, static_cast<uint8_t>(value));
+  if (presentInteger(rt, 0, value)) in.keyboardPolling = static_cast<uint8_t>(value);
+  if (presentInteger(rt, 1, value)) in.joystickPolling = static_cast<uint8_t>(value);
+  if (presentInteger(rt, 2, value)) setMousePolling(rt, static_cast<uint8_t>(value));
   return rt.app.stop ? -1 : 0;
 }
 
 int commandTimerSet(Runtime& rt) {
   if (readArguments(rt, kCommandTimerSet) != 0) return -1;
   int64_t value;
-  if (presentNumber(rt, 0, value)) blockScreenSaver(rt, value != 0);
-  if (presentNumber(rt, 1, value) && rt.display.windows[0].active) rt.settings.keepRunningWhileInactive = value != 0;
+  if (presentInteger(rt, 0, value)) blockScreenSaver(rt, value != 0);
+  if (presentInteger(rt, 1, value) && rt.display.windows[0].active) rt.settings.keepRunningWhileInactive = value != 0;
   for (int i = 0; i < kScriptTimerCount; ++i) {
-    if (presentNumber(rt, kFirstTimerArgument + i, value)) {
+    if (presentInteger(rt, kFirstTimerArgument + i, value)) {
       setTimerRunning(rt, rt.script.executor.timers[i], value != 0);
     }
   }
