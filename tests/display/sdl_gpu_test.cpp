@@ -106,6 +106,7 @@ TEST_F(SdlGpuTest, BothFilterLevelsLookLikeTheSoftwareFilter) {
   for (DrawingMethod method : {DrawingMethod::GpuSharp, DrawingMethod::GpuSmooth}) {
     SCOPED_TRACE(static_cast<int>(method));
     if (!startGpu(method)) GTEST_SKIP() << "no OpenGL 2.1 on this X server";
+    EXPECT_GE(rt->display.gpuLargestTexture, 512) << "the sprite tiles' limit comes from the driver";
     for (int frame = 0; frame < 3; ++frame) {
       resizeTo(480 + frame * 16, 360 + frame * 12);
       presentLayer(*rt, 0, picture);

@@ -35,6 +35,7 @@ struct GlPresenter {
   GLint viewSizeAt = -1;
   int textureWidth = 0;
   int textureHeight = 0;
+  int largestTexture = 0;         // GL_MAX_TEXTURE_SIZE of the context
   bool fresh = true;              // the texture holds nothing yet: upload every row
   std::vector<uint32_t> edge;     // the frame's last column, repeated beside it
   GpuQuad quad;                   // of the last present, drawn again for a read-back
@@ -159,6 +160,7 @@ GpuStatus makeTexture(GlPresenter& g, std::string& error) {
   const GlFunctions& gl = g.gl;
   GLint largest = 0;
   gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  g.largestTexture = largest;
   if (g.textureWidth > largest || g.textureHeight > largest) {
     error = "the driver's largest texture side is " + std::to_string(largest);
     return GpuStatus::TextureRefused;
@@ -366,6 +368,12 @@ bool readBack(Platform& p, int index, std::vector<uint8_t>& pixels, int& width, 
   return true;
 }
 
+int largestTexture(Platform& p, int index) {
+  if (!sdlWindow(p, index)) return 0;
+  const SdlWindow& w = data(p).windows[index];
+  return w.gl ? w.gl->largestTexture : 0;
+}
+
 }  // namespace
 
 void releaseGpu(SdlWindow& w) { destroyPresenter(w); }
@@ -383,6 +391,7 @@ const GpuArea kGpu = {
     .close = close,
     .present = present,
     .readBack = readBack,
+    .largestTexture = largestTexture,
 };
 
 }  // namespace tamsel::sdl
