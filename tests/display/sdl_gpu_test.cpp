@@ -117,6 +117,20 @@ TEST_F(SdlGpuTest, BothFilterLevelsLookLikeTheSoftwareFilter) {
   }
 }
 
+// A machine with OpenGL ES 2.0 only: the same picture through an ES context, whose
+// uploads and read-backs go red first.
+TEST_F(SdlGpuTest, AnOpenGlEsContextServesWhereDesktopOpenGlCannot) {
+  sdlGpuOnlyOpenGlEs(rt->platform, true);
+  if (!startGpu(DrawingMethod::GpuSharp)) GTEST_SKIP() << "no OpenGL ES 2.0 on this X server";
+  EXPECT_TRUE(sdlGpuUsesOpenGlEs(rt->platform, 0));
+  for (int frame = 0; frame < 2; ++frame) {
+    resizeTo(480, 360);
+    presentLayer(*rt, 0, picture);
+    ASSERT_TRUE(rt->display.gpuDrawing);
+    EXPECT_LE(differenceFromSoftware(480, 360), 6);
+  }
+}
+
 TEST_F(SdlGpuTest, OddWindowSizesAndARecreatedWindowNeverEndGpuDrawing) {
   if (!startGpu(DrawingMethod::GpuSharp)) GTEST_SKIP() << "no OpenGL 2.1 on this X server";
   for (const auto& [width, height] : {std::pair{1, 1}, std::pair{16384, 240}, std::pair{480, 360}}) {
