@@ -39,7 +39,8 @@ const char* usageText() {
          "  --seed N                 seed the random generators with N (0..4294967295)\n"
          "  --fullscreen, --window   start in full screen, or in a window\n"
          "  --scale MODE             fit, fill, stretch, unscaled or integer (whole multiples, sharp pixels)\n"
-         "  --filter FILTER          bilinear or nearest, for a scaled picture\n"
+         "  --filter FILTER          bilinear or nearest, scaled in software; gpu or gpu-fast, scaled\n"
+         "                           by the graphics card (OpenGL; software when it cannot)\n"
          "  --save-dir DIR           keep the save files in DIR\n"
          "  --lang LANGUAGE          ja or en: the language of the engine's own messages and\n"
          "                           buttons (default: from LC_ALL, LC_MESSAGES or LANG)\n"
@@ -157,13 +158,13 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
       out.settings.commandLineChoices.scaleMode = mode;
     } else if (arg == "--filter") {
       std::string value;
-      bool nearest = false;
+      DrawingMethod method;
       if (!needValue(value)) return false;
-      if (!parseFilterWord(value, nearest)) {
+      if (!parseFilterWord(value, method)) {
         error = "--filter takes one of " + std::string(kFilterWords) + ", not '" + value + "'";
         return false;
       }
-      out.settings.commandLineChoices.nearestFilter = nearest;
+      out.settings.commandLineChoices.drawingMethod = method;
     } else if (arg == "--save-dir") {
       std::string value;
       if (!needValue(value)) return false;

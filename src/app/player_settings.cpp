@@ -36,7 +36,10 @@ constexpr Word kScaleTable[] = {{"fit", static_cast<int>(ScaleMode::Fit)},
                                 {"stretch", static_cast<int>(ScaleMode::Stretch)},
                                 {"unscaled", static_cast<int>(ScaleMode::Unscaled)},
                                 {"integer", static_cast<int>(ScaleMode::Integer)}};
-constexpr Word kFilterTable[] = {{"bilinear", 0}, {"nearest", 1}};
+constexpr Word kFilterTable[] = {{"bilinear", static_cast<int>(DrawingMethod::CpuBilinear)},
+                                 {"nearest", static_cast<int>(DrawingMethod::CpuNearest)},
+                                 {"gpu", static_cast<int>(DrawingMethod::GpuSharp)},
+                                 {"gpu-fast", static_cast<int>(DrawingMethod::GpuSmooth)}};
 constexpr Word kYesNoTable[] = {{"yes", 1}, {"no", 0}, {"true", 1}, {"false", 0}, {"on", 1}, {"off", 0},
                                 {"1", 1},   {"0", 0}};
 
@@ -62,7 +65,7 @@ std::string_view trimmed(std::string_view text) {
 void layOver(PlayerChoices& into, const PlayerChoices& from) {
   if (from.fullScreen) into.fullScreen = from.fullScreen;
   if (from.scaleMode) into.scaleMode = from.scaleMode;
-  if (from.nearestFilter) into.nearestFilter = from.nearestFilter;
+  if (from.drawingMethod) into.drawingMethod = from.drawingMethod;
   if (from.saveFolder) into.saveFolder = from.saveFolder;
 }
 
@@ -77,9 +80,9 @@ std::string readSetting(std::string_view key, std::string_view value, std::strin
     if (!parseScaleWord(value, mode)) return std::string("scale takes one of ") + kScaleWords;
     choices.scaleMode = mode;
   } else if (key == "filter") {
-    bool nearest = false;
-    if (!parseFilterWord(value, nearest)) return std::string("filter takes one of ") + kFilterWords;
-    choices.nearestFilter = nearest;
+    DrawingMethod method;
+    if (!parseFilterWord(value, method)) return std::string("filter takes one of ") + kFilterWords;
+    choices.drawingMethod = method;
   } else if (key == "save-dir") {
     if (value.substr(0, 2) == "~/" && !home.empty()) {
       choices.saveFolder = std::string(home) + std::string(value.substr(1));
@@ -97,7 +100,7 @@ std::string readSetting(std::string_view key, std::string_view value, std::strin
 }  // namespace
 
 const char kScaleWords[] = "fit, fill, stretch, unscaled, integer";
-const char kFilterWords[] = "bilinear, nearest";
+const char kFilterWords[] = "bilinear, nearest, gpu, gpu-fast";
 
 bool parseScaleWord(std::string_view word, ScaleMode& mode) {
   int value = 0;
@@ -106,10 +109,10 @@ bool parseScaleWord(std::string_view word, ScaleMode& mode) {
   return true;
 }
 
-bool parseFilterWord(std::string_view word, bool& nearest) {
+bool parseFilterWord(std::string_view word, DrawingMethod& method) {
   int value = 0;
   if (!findWord(kFilterTable, word, value)) return false;
-  nearest = value == 1;
+  method = static_cast<DrawingMethod>(value);
   return true;
 }
 
@@ -158,9 +161,7 @@ PlayerChoices readPlayerSettingsText(std::string_view text, std::string_view gam
 void applyPlayerChoices(const PlayerChoices& choices, Settings& settings) {
   if (choices.fullScreen) settings.startFullScreen = *choices.fullScreen ? 1 : 0;
   if (choices.scaleMode) settings.scaleMode = *choices.scaleMode;
-  if (choices.nearestFilter) {
-    settings.drawingMethod = *choices.nearestFilter ? DrawingMethod::CpuNearest : DrawingMethod::CpuBilinear;
-  }
+  if (choices.drawingMethod) settings.drawingMethod = *choices.drawingMethod;
   if (choices.saveFolder) settings.saveFolderOverride = *choices.saveFolder;
 }
 

@@ -5,7 +5,7 @@
 //   # comments start with # or ;
 //   fullscreen = no              keys before any section hold for every game
 //   scale = fit                  fit | fill | stretch | unscaled | integer
-//   filter = bilinear            bilinear | nearest
+//   filter = bilinear            bilinear | nearest | gpu | gpu-fast (the drawing method)
 //   save-dir = ~/saves           an absolute path or one under ~/
 //   [game "NAME"]                keys here hold for the game named NAME and win over
 //   scale = integer              the global ones, wherever the section stands
@@ -35,9 +35,9 @@ PlayerChoices readPlayerSettingsText(std::string_view text, std::string_view gam
 
 // The words of --scale and scale =, and of --filter and filter =.
 bool parseScaleWord(std::string_view word, ScaleMode& mode);
-bool parseFilterWord(std::string_view word, bool& nearest);
+bool parseFilterWord(std::string_view word, DrawingMethod& method);
 extern const char kScaleWords[];   // "fit, fill, stretch, unscaled, integer"
-extern const char kFilterWords[];  // "bilinear, nearest"
+extern const char kFilterWords[];  // "bilinear, nearest, gpu, gpu-fast"
 
 // Lays `choices` over `settings`: a chosen field replaces the game's value.
 void applyPlayerChoices(const PlayerChoices& choices, Settings& settings);

@@ -36,7 +36,7 @@ struct SnapshotRequest {
 struct PlayerChoices {
   std::optional<bool> fullScreen;        // fullscreen = yes|no; --fullscreen, --window
   std::optional<ScaleMode> scaleMode;    // scale = fit|fill|stretch|unscaled|integer
-  std::optional<bool> nearestFilter;     // filter = bilinear|nearest
+  std::optional<DrawingMethod> drawingMethod;  // filter = bilinear|nearest|gpu|gpu-fast
   std::optional<std::string> saveFolder; // save-dir = DIR
 };
 

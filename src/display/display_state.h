@@ -133,6 +133,7 @@ struct DisplayState {
   bool bilinear = true;
   uint8_t gpuFilterLevel = 0;    // 3 or 2 by the drawing method; 0 after a fallback
   bool gpuFullUpload = true;     // the card's copy of the picture may differ outside the changed rows
+  int32_t gpuLargestTexture = 0;  // the card's largest texture side while gpuDrawing (0: not known)
 
   // Window requests scripts read (window number + 1, 0 none; close: 1).
   int64_t maximizeRequest = 0;

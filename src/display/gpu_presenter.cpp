@@ -29,7 +29,10 @@ EngineText messageFor(GpuStatus status) {
 GpuStatus openMainWindow(Runtime& rt) {
   std::string error;
   const GpuFilter filter = rt.display.gpuFilterLevel == 3 ? GpuFilter::Level3 : GpuFilter::Level2;
-  return gpuArea(rt).open(rt.platform, 0, rt.settings.textureWidth, rt.settings.textureHeight, filter, error);
+  const GpuStatus status =
+      gpuArea(rt).open(rt.platform, 0, rt.settings.textureWidth, rt.settings.textureHeight, filter, error);
+  rt.display.gpuLargestTexture = status == GpuStatus::Ok ? gpuArea(rt).largestTexture(rt.platform, 0) : 0;
+  return status;
 }
 
 // The card's side made anew: after a lost context, and after every geometry change

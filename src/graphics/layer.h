@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/node_tree.h"
 
@@ -40,6 +41,14 @@ struct LayerRect {
 };
 // The empty present rectangle the frame leaves behind.
 constexpr LayerRect kEmptyPresentRect{999999999, 999999999, -999999999, -999999999};
+
+// One tile of a sprite paste: a copy of the source pixels at (x, y) of the source,
+// width x height of them (stride width * 4). The tile's texture side is a power of
+// two at least this size; only these pixels are drawn.
+struct SpriteTile {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
 
 struct Layer {
   uint8_t displayRef = 0;        // a window uses this layer as its display layer
@@ -64,15 +73,20 @@ struct Layer {
   uint8_t keepBuffer = 0;        // a smaller scaling result goes into the existing buffer
   void** otherHolder = nullptr;  // the further holder's pointer, cleared by destroyLayer
 
-  // Parameters of the GPU layer features (capture and sprite paste). The software
-  // compositor ignores them; they are stored for the commands that set and copy them.
-  int64_t gpuPlacement[6] = {};  // where and how large the layer is drawn
+  // Parameters of the GPU layer features (capture and sprite paste). The compositor
+  // ignores them; the capture reads the first two, the rest are stored for the
+  // commands that set and copy them.
+  int64_t gpuPlacement[6] = {};  // [0], [1]: where the capture draws the tiles, in hundredths of a pixel
   float gpuReals[3] = {};
   int32_t gpuLevel = 128;        // 0..256
   int32_t gpuColour = 0x808080;  // 0..0x1000000
   uint8_t gpuFlag = 0;
   std::string gpuText;
   int16_t gpuShaderParameter = 0;  // 0..256
+  // The last sprite paste into this layer, drawn by its capture; released with the
+  // record.
+  std::vector<SpriteTile> spriteTiles;
+  uint8_t spriteTilesUseAlpha = 0;  // the pasted source's useAlpha
 };
 
 // The record of a node (its payload), or null.

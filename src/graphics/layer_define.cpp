@@ -10,6 +10,7 @@
 #include "graphics/layer.h"
 #include "graphics/layer_path.h"
 #include "graphics/node_tree.h"
+#include "graphics/sprite_tiles.h"
 #include "resource/error_report.h"
 #include "shared/message_codes.h"
 #include "shared/engine_texts.h"
@@ -279,9 +280,7 @@ int defineLayer(Runtime& rt, const LayerDefinition& d) {
   setDirect(layer.blendMode, d[kDefineBlendMode], changed);
   applyGpuParameters(layer, d, changed);
   applyTo(layer.keepBuffer, d[kDefineKeepBuffer], 0, 1, changed);
-  // Capture (argument 13) would draw the layer's sprite-paste tiles through the GPU
-  // presenter into an off-screen target; the presenter keeps no such target or tiles,
-  // so it does nothing.
+  if (d[kDefineCapture].present && captureLayer(rt, node) < 0) return -1;
 
   if (changed) markChildArea(node);
   return 0;

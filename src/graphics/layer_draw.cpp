@@ -14,6 +14,7 @@
 #include "graphics/layer.h"
 #include "graphics/layer_scale.h"
 #include "graphics/node_tree.h"
+#include "graphics/sprite_tiles.h"
 #include "resource/error_report.h"
 #include "shared/message_codes.h"
 
@@ -214,8 +215,7 @@ struct Command {
       swapLayers(layers, s == kDrawSwapWithAttributes);
       return 0;
     }
-    // The sprite paste (52) would put the source into texture tiles of the GPU
-    // presenter for a later capture; the presenter keeps none, so there is nothing to do.
+    if (request.has(kDrawSpritePaste) && layers.destination) pasteSprite(rt, *layers.source, *layers.destination);
     return 0;
   }
 

@@ -62,6 +62,9 @@ struct GpuArea {
   // The client area as the last present drew it (bytes blue, green, red, alpha,
   // rows top-down); false when the window is not open here.
   bool (*readBack)(Platform&, int index, std::vector<uint8_t>& pixels, int& width, int& height);
+  // The driver's largest texture side for the window's context; 0 when the window
+  // is not open here.
+  int (*largestTexture)(Platform&, int index);
 };
 
 }  // namespace tamsel

@@ -43,6 +43,9 @@ const TextForms kTexts[] = {
     {"GPU描画が出来ませんでした。CPU描画に移行します。",
      "The graphics card cannot draw the game: it is drawn by the processor from now on."},
     {"テクスチャを生成できませんでした。", "The graphics card refused the texture."},
+    // Already English in both forms, as the engine has always shown them.
+    {"TXNUM Overflow Error.", "TXNUM Overflow Error."},
+    {"TYNUM Overflow Error. SX = %d, SY = %d, mRest = %d", "TYNUM Overflow Error. SX = %d, SY = %d, mRest = %d"},
     {"ＣＧサイズが大きすぎます。X=%d, Y=%d", "The image is too large. X=%d, Y=%d"},
     {"メモリ確保エラーです。[%s](%d, %d)", "Memory could not be allocated. [%s](%d, %d)"},
     {"レイヤ画像とマスクレイヤ画像のサイズが異なります。",

@@ -40,6 +40,8 @@ enum class EngineText : uint16_t {
   FullScreenUnsupported,  // %d x %d
   GpuFallback,
   GpuTextureRefused,
+  SpriteColumnOverflow,
+  SpriteRowOverflow,      // %d, %d, %d
   ImageTooLarge,          // %d, %d
   MemoryAllocation,       // %s, %d, %d
   MaskSizeDiffers,

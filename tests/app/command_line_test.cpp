@@ -53,11 +53,22 @@ TEST(CommandLineTest, PlayerChoices) {
   const PlayerChoices& c = cl.settings.commandLineChoices;
   EXPECT_EQ(false, c.fullScreen);  // the last of the two wins
   EXPECT_EQ(ScaleMode::Integer, c.scaleMode);
-  EXPECT_EQ(true, c.nearestFilter);
+  EXPECT_EQ(DrawingMethod::CpuNearest, c.drawingMethod);
   EXPECT_EQ("s", c.saveFolder);
-  // An unknown scale names the ones there are.
+  // An unknown scale or filter names the ones there are.
   EXPECT_FALSE(parse({"--scale", "huge"}, cl, error));
   EXPECT_NE(std::string::npos, error.find("fit, fill, stretch, unscaled, integer")) << error;
+  EXPECT_FALSE(parse({"--filter", "card"}, cl, error));
+  EXPECT_NE(std::string::npos, error.find("bilinear, nearest, gpu, gpu-fast")) << error;
+  // The filter chooses the drawing method: the card's two, or software.
+  for (const auto& [word, method] : {std::pair{"bilinear", DrawingMethod::CpuBilinear},
+                                     std::pair{"nearest", DrawingMethod::CpuNearest},
+                                     std::pair{"gpu", DrawingMethod::GpuSharp},
+                                     std::pair{"gpu-fast", DrawingMethod::GpuSmooth}}) {
+    CommandLine one;
+    ASSERT_TRUE(parse({"--filter", word}, one, error)) << error;
+    EXPECT_EQ(method, one.settings.commandLineChoices.drawingMethod) << word;
+  }
 }
 
 TEST(CommandLineTest, FrameNumbersAboveTheirLimitAreRefusedNamingIt) {

@@ -30,7 +30,7 @@ TEST(PlayerSettingsTest, GameSectionWinsWhereverItStandsAndDamagedLinesAreSkippe
   std::vector<SettingsFileProblem> problems;
   const PlayerChoices c = readPlayerSettingsText(text, "pixels", "/home/player", problems);
   EXPECT_EQ(ScaleMode::Integer, c.scaleMode);
-  EXPECT_EQ(true, c.nearestFilter);  // the line under the damaged section reaches no game
+  EXPECT_EQ(DrawingMethod::CpuNearest, c.drawingMethod);  // the line under the damaged section reaches no game
   EXPECT_FALSE(c.fullScreen.has_value());
   EXPECT_EQ("/home/player/saves", c.saveFolder);
   std::vector<int> lines;
@@ -58,7 +58,12 @@ TEST(PlayerSettingsTest, CommandLineOverSettingsFileOverTmcfgOverDefaults) {
       {"scale = integer\nfilter = bilinear\nfullscreen = yes\nsave-dir = /s\n", {}, ScaleMode::Integer,
        DrawingMethod::CpuBilinear, 1, "/s"},
       {"scale = integer\nfullscreen = yes\nsave-dir = /s\n",
-       {false, ScaleMode::Fill, true, std::string("/c")}, ScaleMode::Fill, DrawingMethod::CpuNearest, 0, "/c"},
+       {false, ScaleMode::Fill, DrawingMethod::CpuNearest, std::string("/c")}, ScaleMode::Fill,
+       DrawingMethod::CpuNearest, 0, "/c"},
+      // The card chosen in the file; software chosen on the command line over it.
+      {"filter = gpu-fast\n", {}, ScaleMode::Stretch, DrawingMethod::GpuSmooth, -1, ""},
+      {"filter = gpu\n", {std::nullopt, std::nullopt, DrawingMethod::CpuBilinear, std::nullopt},
+       ScaleMode::Stretch, DrawingMethod::CpuBilinear, -1, ""},
       {nullptr, {std::nullopt, ScaleMode::Unscaled, std::nullopt, std::nullopt}, ScaleMode::Unscaled,
        DrawingMethod::CpuNearest, -1, ""},
   };

@@ -49,6 +49,7 @@ const GpuArea kScriptedGpu = {
       return answer;
     },
     .readBack = [](Platform&, int, std::vector<uint8_t>&, int&, int&) { return false; },
+    .largestTexture = [](Platform&, int) { return 2048; },
 };
 
 class GpuPresenterTest : public ::testing::Test {

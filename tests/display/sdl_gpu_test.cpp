@@ -106,6 +106,7 @@ TEST_F(SdlGpuTest, BothFilterLevelsLookLikeTheSoftwareFilter) {
   for (DrawingMethod method : {DrawingMethod::GpuSharp, DrawingMethod::GpuSmooth}) {
     SCOPED_TRACE(static_cast<int>(method));
     if (!startGpu(method)) GTEST_SKIP() << "no OpenGL 2.1 on this X server";
+    EXPECT_GE(rt->display.gpuLargestTexture, 512) << "the sprite tiles' limit comes from the driver";
     for (int frame = 0; frame < 3; ++frame) {
       resizeTo(480 + frame * 16, 360 + frame * 12);
       presentLayer(*rt, 0, picture);
@@ -113,6 +114,20 @@ TEST_F(SdlGpuTest, BothFilterLevelsLookLikeTheSoftwareFilter) {
       EXPECT_LE(differenceFromSoftware(480 + frame * 16, 360 + frame * 12), 6);
     }
     stopGpuPresenter(*rt);
+  }
+}
+
+// A machine with OpenGL ES 2.0 only: the same picture through an ES context, whose
+// uploads and read-backs go red first.
+TEST_F(SdlGpuTest, AnOpenGlEsContextServesWhereDesktopOpenGlCannot) {
+  sdlGpuOnlyOpenGlEs(rt->platform, true);
+  if (!startGpu(DrawingMethod::GpuSharp)) GTEST_SKIP() << "no OpenGL ES 2.0 on this X server";
+  EXPECT_TRUE(sdlGpuUsesOpenGlEs(rt->platform, 0));
+  for (int frame = 0; frame < 2; ++frame) {
+    resizeTo(480, 360);
+    presentLayer(*rt, 0, picture);
+    ASSERT_TRUE(rt->display.gpuDrawing);
+    EXPECT_LE(differenceFromSoftware(480, 360), 6);
   }
 }
 

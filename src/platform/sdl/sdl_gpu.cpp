@@ -1,6 +1,7 @@
-// The GPU area on OpenGL 2.1 through an SDL context: one texture, one quad, one
-// sharpening shader. Every GL entry point is looked up through SDL at open, so the
-// program does not link the GL library and a machine without one only loses this area.
+// The GPU area on OpenGL 2.1 through an SDL context, or on OpenGL ES 2.0 where no
+// desktop context can be made: one texture, one quad, one sharpening shader. Every
+// GL entry point is looked up through SDL at open, so the program does not link the
+// GL library and a machine without one only loses this area.
 
 #include "platform/sdl/sdl_state.h"
 
@@ -29,14 +30,17 @@ struct GlFunctions {
 
 struct GlPresenter {
   SDL_GLContext context = nullptr;
+  bool es = false;                // an OpenGL ES 2.0 context: RGBA uploads of packed rows
   GlFunctions gl;
   GLuint texture = 0;
   GLuint program = 0;
   GLint viewSizeAt = -1;
   int textureWidth = 0;
   int textureHeight = 0;
+  int largestTexture = 0;         // GL_MAX_TEXTURE_SIZE of the context
   bool fresh = true;              // the texture holds nothing yet: upload every row
   std::vector<uint32_t> edge;     // the frame's last column, repeated beside it
+  std::vector<uint8_t> packed;    // ES: rows turned to RGBA before upload
   GpuQuad quad;                   // of the last present, drawn again for a read-back
 };
 
@@ -45,7 +49,20 @@ namespace {
 constexpr GLuint kPositionAttribute = 0;
 constexpr GLuint kTexCoordAttribute = 1;
 
-constexpr char kVertexShader[] = R"(#version 110
+// Both kinds of context compile the same text behind their own version line; ES
+// wants a default precision, which desktop GLSL 1.10 does not know.
+constexpr char kDesktopVersion[] = "#version 110\n";
+constexpr char kEsVersion[] = "#version 100\n";
+constexpr char kPrecision[] = R"(#ifdef GL_ES
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+#endif
+)";
+
+constexpr char kVertexShader[] = R"(
 attribute vec2 position;
 attribute vec2 texCoord;
 uniform vec2 viewSize;
@@ -58,7 +75,7 @@ void main() {
 
 // The weights between neighbouring texels are pushed away from the middle by 1.25,
 // as the software bilinear filter's weight curve does, and clamped.
-constexpr char kSharpen[] = R"(#version 110
+constexpr char kSharpen[] = R"(
 uniform sampler2D TM_Texture;
 uniform vec2 TM_TexSize;
 uniform vec2 TM_TexDiffU;
@@ -121,10 +138,11 @@ GLuint compile(const GlFunctions& gl, GLenum kind, const std::string& source, st
 
 bool buildProgram(GlPresenter& g, GpuFilter filter, std::string& error) {
   const GlFunctions& gl = g.gl;
-  const GLuint vertex = compile(gl, GL_VERTEX_SHADER, kVertexShader, error);
+  const std::string prelude = std::string(g.es ? kEsVersion : kDesktopVersion) + kPrecision;
+  const GLuint vertex = compile(gl, GL_VERTEX_SHADER, prelude + kVertexShader, error);
   if (!vertex) return false;
-  const GLuint fragment = compile(
-      gl, GL_FRAGMENT_SHADER, std::string(kSharpen) + (filter == GpuFilter::Level3 ? kLevel3 : kLevel2), error);
+  const GLuint fragment =
+      compile(gl, GL_FRAGMENT_SHADER, prelude + kSharpen + (filter == GpuFilter::Level3 ? kLevel3 : kLevel2), error);
   if (!fragment) {
     gl.glDeleteShader(vertex);
     return false;
@@ -159,6 +177,7 @@ GpuStatus makeTexture(GlPresenter& g, std::string& error) {
   const GlFunctions& gl = g.gl;
   GLint largest = 0;
   gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  g.largestTexture = largest;
   if (g.textureWidth > largest || g.textureHeight > largest) {
     error = "the driver's largest texture side is " + std::to_string(largest);
     return GpuStatus::TextureRefused;
@@ -172,8 +191,9 @@ GpuStatus makeTexture(GlPresenter& g, std::string& error) {
   gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.textureWidth, g.textureHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                  nullptr);
+  // ES takes only RGBA for both formats.
+  gl.glTexImage2D(GL_TEXTURE_2D, 0, g.es ? GL_RGBA : GL_RGBA8, g.textureWidth, g.textureHeight, 0,
+                  g.es ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   if (gl.glGetError() != GL_NO_ERROR) {
     error = "the driver refused a " + std::to_string(g.textureWidth) + " x " + std::to_string(g.textureHeight) +
             " texture";
@@ -198,6 +218,23 @@ void destroyPresenter(SdlWindow& w) {
 
 bool makeCurrent(SdlWindow& w) { return w.window && w.gl && SDL_GL_MakeCurrent(w.window, w.gl->context) == 0; }
 
+// A context of one kind on the window, with the program and the texture made in
+// it. On failure the caller destroys what was made.
+GpuStatus makePresenter(GlPresenter& g, SDL_Window* window, bool es, GpuFilter filter, std::string& error) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 1);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  g.es = es;
+  g.context = SDL_GL_CreateContext(window);
+  if (!g.context) {
+    error = SDL_GetError();
+    return GpuStatus::Failed;
+  }
+  if (!loadFunctions(g.gl, error) || !buildProgram(g, filter, error)) return GpuStatus::Failed;
+  return makeTexture(g, error);
+}
+
 GpuStatus open(Platform& p, int index, int textureWidth, int textureHeight, GpuFilter filter, std::string& error) {
   if (!sdlWindow(p, index)) {
     error = "no such window";
@@ -216,20 +253,22 @@ GpuStatus open(Platform& p, int index, int textureWidth, int textureHeight, GpuF
   w.renderer = nullptr;
   w.textureWidth = w.textureHeight = 0;
 
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  auto* g = new GlPresenter();
-  w.gl = g;
-  g->textureWidth = textureWidth;
-  g->textureHeight = textureHeight;
-  g->context = SDL_GL_CreateContext(w.window);
+  // Desktop OpenGL first; ES only when no desktop context works at all (a texture
+  // the driver refuses would be refused there too).
   GpuStatus status = GpuStatus::Failed;
-  if (!g->context) {
-    error = SDL_GetError();
-  } else if (loadFunctions(g->gl, error) && buildProgram(*g, filter, error)) {
-    status = makeTexture(*g, error);
+  error.clear();
+  for (const bool es : {false, true}) {
+    if (!es && data(p).gpuOnlyOpenGlEs) continue;
+    auto* g = new GlPresenter();
+    w.gl = g;
+    g->textureWidth = textureWidth;
+    g->textureHeight = textureHeight;
+    std::string why;
+    status = makePresenter(*g, w.window, es, filter, why);
+    if (status == GpuStatus::Ok) break;
+    error += (error.empty() ? "" : "; ") + std::string(es ? "OpenGL ES 2.0: " : "OpenGL 2.1: ") + why;
+    destroyPresenter(w);
+    if (status == GpuStatus::TextureRefused) break;
   }
   if (status != GpuStatus::Ok) {
     destroyPresenter(w);
@@ -239,9 +278,10 @@ GpuStatus open(Platform& p, int index, int textureWidth, int textureHeight, GpuF
   }
   // Presentation does not wait for the display's refresh: the engine paces frames.
   SDL_GL_SetSwapInterval(0);
-  g->gl.glDisable(GL_BLEND);
-  g->gl.glDisable(GL_DEPTH_TEST);
-  g->gl.glDisable(GL_CULL_FACE);
+  const GlFunctions& gl = w.gl->gl;
+  gl.glDisable(GL_BLEND);
+  gl.glDisable(GL_DEPTH_TEST);
+  gl.glDisable(GL_CULL_FACE);
   return GpuStatus::Ok;
 }
 
@@ -257,17 +297,33 @@ void close(Platform& p, int index) {
 // Rows [first, end) of the frame into the texture, with the frame's last column and
 // last row repeated beside it, so that the filter at the frame's edge blends the
 // edge with itself and not with the unused rest of the texture.
-void upload(GlPresenter& g, const GpuFrame& f, int first, int end) {
+void swapRedAndBlue(uint8_t* pixels, size_t count) {
+  for (size_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
+}
+
+// width x height pixels (blue first, rows `stride` bytes apart) into the texture at (x, y).
+void uploadRectangle(GlPresenter& g, int x, int y, int width, int height, const uint8_t* pixels, int stride) {
   const GlFunctions& gl = g.gl;
-  gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, f.stride / 4);
-  gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, f.width, end - first, GL_BGRA, GL_UNSIGNED_BYTE,
-                     f.pixels + static_cast<size_t>(first) * f.stride);
-  if (end == f.height && f.height < g.textureHeight) {
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, f.height, f.width, 1, GL_BGRA, GL_UNSIGNED_BYTE,
-                       f.pixels + static_cast<size_t>(f.height - 1) * f.stride);
+  if (!g.es) {
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, stride / 4);
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return;
   }
-  gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  // ES knows neither blue-first pixels nor a row length: the rows go packed, red first.
+  const size_t row = static_cast<size_t>(width) * 4;
+  g.packed.resize(row * static_cast<size_t>(height));
+  for (int r = 0; r < height; ++r) std::memcpy(g.packed.data() + r * row, pixels + static_cast<size_t>(r) * stride, row);
+  swapRedAndBlue(g.packed.data(), static_cast<size_t>(width) * height);
+  gl.glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, g.packed.data());
+}
+
+void upload(GlPresenter& g, const GpuFrame& f, int first, int end) {
+  g.gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  uploadRectangle(g, 0, first, f.width, end - first, f.pixels + static_cast<size_t>(first) * f.stride, f.stride);
+  if (end == f.height && f.height < g.textureHeight) {
+    uploadRectangle(g, 0, f.height, f.width, 1, f.pixels + static_cast<size_t>(f.height - 1) * f.stride, f.stride);
+  }
   if (f.width < g.textureWidth) {
     const int rows = std::min(end + 1, g.textureHeight) - first;
     g.edge.resize(static_cast<size_t>(rows));
@@ -276,7 +332,7 @@ void upload(GlPresenter& g, const GpuFrame& f, int first, int end) {
       std::memcpy(&g.edge[static_cast<size_t>(i)], f.pixels + static_cast<size_t>(y) * f.stride + (f.width - 1) * 4,
                   4);
     }
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, f.width, first, 1, rows, GL_BGRA, GL_UNSIGNED_BYTE, g.edge.data());
+    uploadRectangle(g, f.width, first, 1, rows, reinterpret_cast<const uint8_t*>(g.edge.data()), 4);
   }
 }
 
@@ -353,7 +409,9 @@ bool readBack(Platform& p, int index, std::vector<uint8_t>& pixels, int& width, 
   const size_t row = static_cast<size_t>(width) * 4;
   pixels.resize(row * static_cast<size_t>(height));
   w.gl->gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  w.gl->gl.glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+  // ES reads red first only.
+  w.gl->gl.glReadPixels(0, 0, width, height, w.gl->es ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+  if (w.gl->es) swapRedAndBlue(pixels.data(), static_cast<size_t>(width) * height);
   // GL counts rows from the bottom.
   std::vector<uint8_t> swap(row);
   for (int y = 0; y < height / 2; ++y) {
@@ -364,6 +422,12 @@ bool readBack(Platform& p, int index, std::vector<uint8_t>& pixels, int& width, 
     std::memcpy(b, swap.data(), row);
   }
   return true;
+}
+
+int largestTexture(Platform& p, int index) {
+  if (!sdlWindow(p, index)) return 0;
+  const SdlWindow& w = data(p).windows[index];
+  return w.gl ? w.gl->largestTexture : 0;
 }
 
 }  // namespace
@@ -378,11 +442,27 @@ bool presentBlackThroughGpu(SdlWindow& w) {
   return true;
 }
 
+}  // namespace tamsel::sdl
+
+namespace tamsel {
+
+void sdlGpuOnlyOpenGlEs(Platform& platform, bool only) { sdl::data(platform).gpuOnlyOpenGlEs = only; }
+
+bool sdlGpuUsesOpenGlEs(Platform& platform, int index) {
+  return sdl::sdlWindow(platform, index) && sdl::data(platform).windows[index].gl &&
+         sdl::data(platform).windows[index].gl->es;
+}
+
+}  // namespace tamsel
+
+namespace tamsel::sdl {
+
 const GpuArea kGpu = {
     .open = open,
     .close = close,
     .present = present,
     .readBack = readBack,
+    .largestTexture = largestTexture,
 };
 
 }  // namespace tamsel::sdl

@@ -58,6 +58,7 @@ struct SdlData {
   bool joysticksReady = false;
   SdlAudio audio;
   SDL_Cursor* cursor = nullptr;  // the engine's current cursor; null: SDL's default
+  bool gpuOnlyOpenGlEs = false;  // the GPU area tries no desktop OpenGL context
 };
 
 // Makes `cursor` the current cursor and frees the one it replaces.
