@@ -9,6 +9,7 @@
 #include "app/runtime.h"
 #include "display/display_geometry.h"
 #include "display/gpu_presenter.h"
+#include "display/menu_view.h"
 #include "platform/text_encoding.h"
 #include "resource/error_report.h"
 #include "shared/message_codes.h"
@@ -147,6 +148,8 @@ void closeWindowBySystem(Runtime& rt, int index) {
     return;
   }
   DisplayWindow& w = rt.display.windows[index];
+  // A menu open over the window goes with it.
+  if (menuSessionOpen(rt) && rt.display.menuSession.window == index) closeMenuSession(rt);
   video(rt).destroyWindow(rt.platform, index);
   w.hasPlatformWindow = false;
   w.active = 0;

@@ -280,8 +280,11 @@ TEST(CloseBox, ASubWindowLeftToTheSystemCloses) {
   ASSERT_EQ(createSubWindow(f.runtime(), 2), 0);
   EXPECT_EQ(f.view(2).clientWidth, 128) << "no size given";
   f.display().windows[2].closeAction = 3;
+  f.display().menuSession.open = true;  // its bar's menu is open
+  f.display().menuSession.window = 2;
   onCloseBox(f.runtime(), 2);
   EXPECT_FALSE(headlessWindowExists(f.rt->platform, 2));
+  EXPECT_FALSE(menuSessionOpen(f.runtime())) << "the menu went with the window";
   EXPECT_EQ(f.display().creationState[2], -1);
   EXPECT_FALSE(f.rt->app.stop);
 }
