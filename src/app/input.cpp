@@ -171,7 +171,7 @@ void hideCursorWhileTyping(Runtime& rt) {
     }
     if (in.autoHide == 1) {
       const auto held = [&](int code) { return in.stateCounter[code] > 0; };
-      const bool reveal = w.farOutside || rt.display.menuStripShown || (held(7) && w.revealOnMove) ||
+      const bool reveal = w.farOutside || rt.display.menuStripShown[0] || (held(7) && w.revealOnMove) ||
                           ((held(1) || held(2) || held(4)) && w.revealOnButton) ||
                           ((held(5) || held(6)) && w.revealOnWheel);
       if (reveal) {

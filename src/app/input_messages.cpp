@@ -73,19 +73,26 @@ bool pointerOnGameScreen(Runtime& rt, int& x, int& y) {
   return true;
 }
 
-// The engine's menus take the main window's keyboard and mouse while one is open,
-// and a click on the shown bar opens one.
+// The pointer in a window's menu coordinates: the game screen for the main window,
+// the client area for a sub-window (shown one to one); false without one.
+bool pointerForMenus(Runtime& rt, int window, int& x, int& y) {
+  if (window == 0) return pointerOnGameScreen(rt, x, y);
+  return rt.platform.backend->input->pointerInWindow(rt.platform, window, x, y);
+}
+
+// The engine's menus take the keyboard and mouse of every window while one is
+// open, and a click on a window's shown bar opens one.
 bool menuTookEvent(Runtime& rt, const PlatformEvent& event) {
   const bool input = event.kind == PlatformEventKind::KeyDown || event.kind == PlatformEventKind::MouseMoved ||
                      event.kind == PlatformEventKind::MouseButtonDown || event.kind == PlatformEventKind::MouseWheel;
   if (!input) return false;
-  if (event.window != 0) return menuSessionOpen(rt);
+  const int window = event.window;
   int x = 0, y = 0;
   switch (event.kind) {
     case PlatformEventKind::KeyDown:
       // The context-menu key opens the tray menu over the window: there is no
       // tray icon to click.
-      if (event.a == kVkApps && !menuSessionOpen(rt) && rt.display.tray.shown &&
+      if (window == 0 && event.a == kVkApps && !menuSessionOpen(rt) && rt.display.tray.shown &&
           !rt.display.menus.traySet.empty()) {
         const DisplayWindow& w = rt.display.windows[0];
         requestPopup(rt, MenuSetKind::Tray, w.mouseX, w.mouseY);
@@ -94,10 +101,11 @@ bool menuTookEvent(Runtime& rt, const PlatformEvent& event) {
       return menuKeyDown(rt, event.a);
     case PlatformEventKind::MouseMoved:
       if (!menuSessionOpen(rt)) return false;
-      return pointerOnGameScreen(rt, x, y) && menuPointerMoved(rt, x, y);
+      return !pointerForMenus(rt, window, x, y) || menuPointerMoved(rt, window, x, y);
     case PlatformEventKind::MouseButtonDown:
       if (event.a != 1 && event.a != 2) return menuSessionOpen(rt);
-      return pointerOnGameScreen(rt, x, y) && menuButtonDown(rt, x, y);
+      if (!pointerForMenus(rt, window, x, y)) return menuSessionOpen(rt);
+      return menuButtonDown(rt, window, x, y);
     case PlatformEventKind::MouseWheel: return menuWheel(rt, event.a);
     default: return false;
   }

@@ -6,6 +6,7 @@
 
 #include "app/runtime.h"
 #include "commands/arguments.h"
+#include "display/display_geometry.h"
 #include "display/menu_tree.h"
 #include "display/pixel_view.h"
 #include "display/windows.h"
@@ -31,7 +32,10 @@ enum : int {
   kSetZOrder = 6,
   kSetWidth = 7,
   kSetHeight = 8,
+  kSetAspectWidth = 9,
+  kSetAspectHeight = 10,
   kSetForeground = 11,
+  kSetMaximizeBox = 12,
   kSetScreenMode = 13,
   kSetMinimize = 14,
   kSetMaximize = 15,
@@ -44,6 +48,7 @@ enum : int {
   kSetMenu = 22,
   kSetShape = 23,
   kSetDrag = 24,
+  kSetResizable = 25,
 };
 
 constexpr int kGetResult = 1;
@@ -73,15 +78,31 @@ TreeNode* requiredLayer(Runtime& rt, int descriptor) {
   return node;
 }
 
+int32_t sizeValue(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, 1, kSizeLimit)); }
+
+// One side given, the other following the game screen's aspect, both within the
+// monitor.
+void aspectSize(Runtime& rt, int32_t givenWidth, int32_t givenHeight, int32_t& width, int32_t& height) {
+  const DisplayState& d = rt.display;
+  aspectClientSize(givenWidth, givenHeight, d.windows[0].width, d.windows[0].height, d.monitorWidth, d.monitorHeight,
+                   width, height);
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+}
+
 int applySize(Runtime& rt, int index, DisplayWindow& w) {
-  int64_t width = 0, height = 0;
+  int64_t width = 0, height = 0, aspectWidth = 0, aspectHeight = 0;
   const bool hasWidth = presentInteger(rt, kSetWidth, width);
   const bool hasHeight = presentInteger(rt, kSetHeight, height);
+  const bool hasAspectWidth = presentInteger(rt, kSetAspectWidth, aspectWidth);
+  const bool hasAspectHeight = presentInteger(rt, kSetAspectHeight, aspectHeight);
   if (rt.app.stop) return -1;
-  if (!hasWidth && !hasHeight) return 0;
+  if (!hasWidth && !hasHeight && !hasAspectWidth && !hasAspectHeight) return 0;
   if (index == 0 && (rt.display.fullScreen || rt.display.maximized)) return 0;
-  const int32_t newWidth = hasWidth ? static_cast<int32_t>(std::clamp<int64_t>(width, 1, kSizeLimit)) : w.width;
-  const int32_t newHeight = hasHeight ? static_cast<int32_t>(std::clamp<int64_t>(height, 1, kSizeLimit)) : w.height;
+  int32_t newWidth = hasWidth ? sizeValue(width) : w.width;
+  int32_t newHeight = hasHeight ? sizeValue(height) : w.height;
+  if (hasAspectWidth) aspectSize(rt, sizeValue(aspectWidth), INT32_MAX, newWidth, newHeight);
+  if (hasAspectHeight) aspectSize(rt, INT32_MAX, sizeValue(aspectHeight), newWidth, newHeight);
   if (index == 0) {
     if (w.hasPlatformWindow) video(rt).setClientSize(rt.platform, 0, newWidth, newHeight);
     return 0;
@@ -114,9 +135,7 @@ int applyLayers(Runtime& rt, int index, DisplayWindow& w) {
     TreeNode* node = requiredLayer(rt, kSetShape);
     if (!node) return -1;
     const Layer* layer = layerOf(node);
-    if (index == 0 && layer->pixels) {
-      setWindowShape(rt, {layer->pixels, layer->width, layer->height, layer->width * 4, 0, 0});
-    }
+    if (layer->pixels) setWindowShape(rt, index, {layer->pixels, layer->width, layer->height, layer->width * 4, 0, 0});
   }
   if (hasArgument(rt, kSetDrag)) {
     TreeNode* node = requiredLayer(rt, kSetDrag);
@@ -128,20 +147,19 @@ int applyLayers(Runtime& rt, int index, DisplayWindow& w) {
 
 int applyStates(Runtime& rt, int index, DisplayWindow& w) {
   int64_t value = 0;
+  if (presentInteger(rt, kSetMaximizeBox, value)) setMaximizeBox(rt, index, value == 1);
   if (presentInteger(rt, kSetForeground, value) && value == 1 && w.hasPlatformWindow) video(rt).raiseWindow(rt.platform, index);
   if (presentInteger(rt, kSetScreenMode, value) && index == 0) setScreenMode(rt, value == 1 ? 1 : 0);
   if (presentInteger(rt, kSetMinimize, value) && w.hasPlatformWindow) {
     video(rt).setWindowShowState(rt.platform, index, value == 1 ? WindowShowState::Minimized : WindowShowState::Normal);
   }
-  if (hasArgument(rt, kSetMaximize) && w.hasPlatformWindow && !rt.app.stop) {
-    const bool maximized = video(rt).windowShowState(rt.platform, index) == WindowShowState::Maximized;
-    video(rt).setWindowShowState(rt.platform, index, maximized ? WindowShowState::Normal : WindowShowState::Maximized);
-  }
+  if (hasArgument(rt, kSetMaximize) && !rt.app.stop) toggleMaximizedByScript(rt, index);
+  if (presentInteger(rt, kSetResizable, value) && index == 0) setResizableBorder(rt, value != 0);
   return rt.app.stop ? -1 : 0;
 }
 
 int64_t selectorValue(Runtime& rt, int index, int selector) {
-  const DisplayWindow& w = rt.display.windows[index];
+  DisplayWindow& w = rt.display.windows[index];
   int x = 0, y = 0, cw = w.clientWidth, ch = w.clientHeight;
   switch (selector) {
     case 2: return 1;
@@ -150,7 +168,11 @@ int64_t selectorValue(Runtime& rt, int index, int selector) {
     case 5: return w.active;
     case 7:
     case 8:
-      if (w.hasPlatformWindow) video(rt).windowPosition(rt.platform, index, x, y);
+      // What is read becomes the window's position, as if the script had set it.
+      if (w.hasPlatformWindow && video(rt).windowPosition(rt.platform, index, x, y)) {
+        w.x = x;
+        w.y = y;
+      }
       return selector == 7 ? x : y;
     case 10:
     case 12: video(rt).clientSize(rt.platform, index, cw, ch); return cw;

@@ -34,6 +34,10 @@ struct DisplayWindow {
   uint8_t closeAction = 0;     // CloseAction
   uint8_t maximizeAllowed = 1;
   uint8_t minimizeAllowed = 1;
+  // The style's maximize box. Without it the desktop's own maximize is undone; a
+  // maximize the script asks for still happens.
+  uint8_t maximizeBox = 1;
+  bool maximizeByScript = false;
   std::string title;           // Shift-JIS
   std::string menuName;        // menu shown as the window's menu bar; empty: none
   TreeNode* displayLayer = nullptr;  // node of the window's display layer (graphics/layer.h); null until created
@@ -113,13 +117,14 @@ struct DisplayState {
   bool restorePending = false;
   bool deviceResetPending = false;
   int32_t styleSettleFrames = 0; // size events are ignored while this counts down
-  bool menuStripShown = false;
+  bool borderStylePending = false;  // the resizable border changed while maximized
+  bool menuStripShown[kWindowCount] = {};  // each window's bar strip
   int32_t menuBarHeight = kMenuBarHeight;  // of the engine-drawn bar strip, logical pixels
 
   MenuTreeState menus;
   MenuSession menuSession;
   PopupRequest popupRequest;
-  bool menuOverlayDirty = false; // the bar strip or an open menu changed
+  bool menuOverlayDirty[kWindowCount] = {};  // the window's bar strip or an open menu changed
   Canvas menuCanvas;             // the picture with the menus over it
   TrayIcon tray;
   std::vector<uint32_t> cursorPixels;  // the last image cursor's pixels, kept between calls

@@ -95,7 +95,7 @@ int setMenu(Runtime& rt, int window, std::string_view menuName, std::string_view
   if (menuName.empty()) {
     set.menus.clear();
     w.menuName.clear();
-    rt.display.menuOverlayDirty = true;
+    rt.display.menuOverlayDirty[window] = true;
     return 0;
   }
   if (!menuRoot(rt)) return -1;
@@ -112,7 +112,7 @@ int setMenu(Runtime& rt, int window, std::string_view menuName, std::string_view
   if (buildMenuSet(node, false, built) < 0) return -1;
   set = std::move(built);
   w.menuName = std::string(menuName.substr(0, 255));
-  rt.display.menuOverlayDirty = true;
+  rt.display.menuOverlayDirty[window] = true;
   return 0;
 }
 

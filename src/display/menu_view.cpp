@@ -43,19 +43,23 @@ int accessKeyOf(std::string_view caption) {
   return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
 }
 
-DisplayWindow& mainWindow(Runtime& rt) { return rt.display.windows[0]; }
+// The window the open menu lies over.
+DisplayWindow& sessionWindow(Runtime& rt) { return rt.display.windows[rt.display.menuSession.window]; }
 
 const MenuSet* sessionSet(const Runtime& rt) {
   const MenuTreeState& menus = rt.display.menus;
   switch (rt.display.menuSession.kind) {
-    case MenuSetKind::Bar: return &menus.barSets[0];
+    case MenuSetKind::Bar: return &menus.barSets[rt.display.menuSession.window];
     case MenuSetKind::Popup: return &menus.popupSet;
     case MenuSetKind::Tray: return &menus.traySet;
   }
   return nullptr;
 }
 
-void changed(Runtime& rt) { rt.display.menuOverlayDirty = true; }
+// Every window presents again: a session may have moved from one window to another.
+void changed(Runtime& rt) {
+  for (bool& dirty : rt.display.menuOverlayDirty) dirty = true;
+}
 
 // The next selectable item from `from` in direction `step` (wrapping), or -1.
 int nextSelectable(const BuiltMenu& menu, int from, int step) {
@@ -73,7 +77,7 @@ int nextSelectable(const BuiltMenu& menu, int from, int step) {
 void keepHighlightShown(Runtime& rt, const MenuSet& set, MenuPanel& panel) {
   if (panel.highlighted < 0) return;
   if (panel.highlighted >= panel.first && panel.highlighted < panel.first + panel.count) return;
-  const DisplayWindow& w = mainWindow(rt);
+  const DisplayWindow& w = sessionWindow(rt);
   int first = panel.highlighted < panel.first ? panel.highlighted : panel.first;
   MenuPanel moved = layOutPopup(rt, set, panel.menu, panel.rect.x, panel.rect.y, w.width, w.height, first);
   while (panel.highlighted >= moved.first + moved.count && first < panel.highlighted) {
@@ -89,7 +93,7 @@ void openSubmenu(Runtime& rt, bool highlightFirst) {
   const MenuSet& set = *sessionSet(rt);
   const MenuPanel parent = s.panels.back();
   const BuiltMenuItem& item = set.menus[static_cast<size_t>(parent.menu)].items[static_cast<size_t>(parent.highlighted)];
-  const DisplayWindow& w = mainWindow(rt);
+  const DisplayWindow& w = sessionWindow(rt);
   const WidgetRect row = menuItemRect(set, parent, parent.highlighted);
   MenuPanel sub = layOutPopup(rt, set, item.submenu, parent.rect.x + parent.rect.width - kMenuBorder,
                               row.y - kMenuBorder, w.width, w.height);
@@ -124,15 +128,16 @@ void activate(Runtime& rt, int panelIndex, int itemIndex) {
   else chooseItem(rt, item);
 }
 
-// Opens the bar menu of bar item `index` (the bar's own session).
-void openBarItem(Runtime& rt, int index, bool highlightFirst) {
-  const MenuSet& bar = rt.display.menus.barSets[0];
-  const DisplayWindow& w = mainWindow(rt);
+// Opens the menu of item `index` of a window's bar (the bar's own session).
+void openBarItem(Runtime& rt, int window, int index, bool highlightFirst) {
+  const MenuSet& bar = rt.display.menus.barSets[window];
+  const DisplayWindow& w = rt.display.windows[window];
   const std::vector<WidgetRect> rects = menuBarItemRects(rt, bar, w.width);
   if (index < 0 || index >= static_cast<int>(rects.size())) return;
   MenuSession& s = rt.display.menuSession;
   s.open = true;
   s.kind = MenuSetKind::Bar;
+  s.window = window;
   s.barItem = index;
   s.panels.clear();
   const BuiltMenuItem& item = bar.menus[0].items[static_cast<size_t>(index)];
@@ -153,17 +158,18 @@ int panelAt(const MenuSession& s, int x, int y) {
   return -1;
 }
 
-int barItemAt(Runtime& rt, int x, int y) {
+int barItemAt(Runtime& rt, int window, int x, int y) {
   if (y < 0 || y >= kMenuBarHeight) return -1;
-  const std::vector<WidgetRect> rects = menuBarItemRects(rt, rt.display.menus.barSets[0], mainWindow(rt).width);
+  const std::vector<WidgetRect> rects =
+      menuBarItemRects(rt, rt.display.menus.barSets[window], rt.display.windows[window].width);
   for (size_t i = 0; i < rects.size(); ++i) {
     if (rects[i].contains(x, y)) return static_cast<int>(i);
   }
   return -1;
 }
 
-bool barShown(const Runtime& rt) {
-  return rt.display.menuStripShown && !rt.display.menus.barSets[0].empty();
+bool barShown(const Runtime& rt, int window) {
+  return rt.display.menuStripShown[window] && !rt.display.menus.barSets[window].empty();
 }
 
 // --- drawing -----------------------------------------------------------------
@@ -222,7 +228,8 @@ void drawPanelItems(Runtime& rt, Canvas& canvas, const MenuSet& set, const MenuP
   }
 }
 
-void drawBar(Runtime& rt, Canvas& canvas, const MenuSet& bar) {
+void drawBar(Runtime& rt, Canvas& canvas, int window) {
+  const MenuSet& bar = rt.display.menus.barSets[window];
   const int width = canvas.width;
   fillRect(canvas, {0, 0, width, kMenuBarHeight}, kFaceColour);
   fillRect(canvas, {0, kMenuBarHeight - 1, width, 1}, kShadowEdge);
@@ -230,7 +237,7 @@ void drawBar(Runtime& rt, Canvas& canvas, const MenuSet& bar) {
   const MenuSession& s = rt.display.menuSession;
   for (size_t i = 0; i < rects.size(); ++i) {
     const BuiltMenuItem& item = bar.menus[0].items[i];
-    const bool lit = s.open && s.kind == MenuSetKind::Bar && s.barItem == static_cast<int>(i);
+    const bool lit = s.open && s.kind == MenuSetKind::Bar && s.window == window && s.barItem == static_cast<int>(i);
     if (lit) fillRect(canvas, rects[i], kFocusColour);
     const uint32_t colour = !item.enabled ? kShadowEdge : lit ? kHighlightText : kTextColour;
     if (item.separator) continue;
@@ -345,10 +352,11 @@ void openRequestedPopup(Runtime& rt) {
   const MenuSet& set = request.kind == MenuSetKind::Tray ? rt.display.menus.traySet : rt.display.menus.popupSet;
   const int start = popupStartMenu(set);
   if (start < 0 || set.menus[static_cast<size_t>(start)].items.empty()) return;
-  const DisplayWindow& w = mainWindow(rt);
+  const DisplayWindow& w = rt.display.windows[0];
   MenuSession& s = rt.display.menuSession;
   s.open = true;
   s.kind = request.kind;
+  s.window = 0;
   s.barItem = -1;
   s.panels.assign(1, layOutPopup(rt, set, start, request.x, request.y, w.width, w.height));
   changed(rt);
@@ -368,12 +376,12 @@ bool menuKeyDown(Runtime& rt, int vk) {
   const bool bar = s.kind == MenuSetKind::Bar;
   if (s.panels.empty()) {
     // A bar item without a menu is highlighted: the arrows move along the bar.
-    const int count = static_cast<int>(menuBarItemRects(rt, set, mainWindow(rt).width).size());
+    const int count = static_cast<int>(menuBarItemRects(rt, set, sessionWindow(rt).width).size());
     if (vk == kVkEscape) closeMenuSession(rt);
     else if ((vk == kVkLeft || vk == kVkRight) && count > 0) {
-      openBarItem(rt, (s.barItem + (vk == kVkRight ? 1 : count - 1)) % count, true);
+      openBarItem(rt, s.window, (s.barItem + (vk == kVkRight ? 1 : count - 1)) % count, true);
     } else if (vk == kVkReturn || vk == kVkDown) {
-      openBarItem(rt, s.barItem, true);
+      openBarItem(rt, s.window, s.barItem, true);
     }
     return true;
   }
@@ -391,8 +399,8 @@ bool menuKeyDown(Runtime& rt, int vk) {
       if (h >= 0 && menu.items[static_cast<size_t>(h)].submenu >= 0 && menu.items[static_cast<size_t>(h)].enabled) {
         openSubmenu(rt, true);
       } else if (bar) {
-        const int count = static_cast<int>(menuBarItemRects(rt, set, mainWindow(rt).width).size());
-        if (count > 0) openBarItem(rt, (s.barItem + 1) % count, true);
+        const int count = static_cast<int>(menuBarItemRects(rt, set, sessionWindow(rt).width).size());
+        if (count > 0) openBarItem(rt, s.window, (s.barItem + 1) % count, true);
       }
       return true;
     }
@@ -401,8 +409,8 @@ bool menuKeyDown(Runtime& rt, int vk) {
         s.panels.pop_back();
         changed(rt);
       } else if (bar) {
-        const int count = static_cast<int>(menuBarItemRects(rt, set, mainWindow(rt).width).size());
-        if (count > 0) openBarItem(rt, (s.barItem + count - 1) % count, true);
+        const int count = static_cast<int>(menuBarItemRects(rt, set, sessionWindow(rt).width).size());
+        if (count > 0) openBarItem(rt, s.window, (s.barItem + count - 1) % count, true);
       }
       return true;
     case kVkReturn:
@@ -427,14 +435,16 @@ bool menuKeyDown(Runtime& rt, int vk) {
   return true;
 }
 
-bool menuPointerMoved(Runtime& rt, int x, int y) {
+bool menuPointerMoved(Runtime& rt, int window, int x, int y) {
   MenuSession& s = rt.display.menuSession;
   if (!s.open) return false;
+  // Over another window the open menu only waits.
+  if (window != s.window) return true;
   const MenuSet& set = *sessionSet(rt);
   if (s.kind == MenuSetKind::Bar) {
-    const int item = barItemAt(rt, x, y);
+    const int item = barItemAt(rt, window, x, y);
     if (item >= 0 && item != s.barItem) {
-      openBarItem(rt, item, false);
+      openBarItem(rt, window, item, false);
       return true;
     }
   }
@@ -454,14 +464,19 @@ bool menuPointerMoved(Runtime& rt, int x, int y) {
   return true;
 }
 
-bool menuButtonDown(Runtime& rt, int x, int y) {
+bool menuButtonDown(Runtime& rt, int window, int x, int y) {
   MenuSession& s = rt.display.menuSession;
   if (!s.open) {
     // A click on the shown bar opens that item's menu.
-    if (!barShown(rt)) return false;
-    const int item = barItemAt(rt, x, y);
-    if (item < 0) return y >= 0 && y < kMenuBarHeight && x >= 0 && x < mainWindow(rt).width;
-    openBarItem(rt, item, false);
+    if (!barShown(rt, window)) return false;
+    const int item = barItemAt(rt, window, x, y);
+    if (item < 0) return y >= 0 && y < kMenuBarHeight && x >= 0 && x < rt.display.windows[window].width;
+    openBarItem(rt, window, item, false);
+    return true;
+  }
+  // A click in another window closes the menu, as any click outside it does.
+  if (window != s.window) {
+    closeMenuSession(rt);
     return true;
   }
   const MenuSet& set = *sessionSet(rt);
@@ -472,9 +487,9 @@ bool menuButtonDown(Runtime& rt, int x, int y) {
     return true;
   }
   if (s.kind == MenuSetKind::Bar) {
-    const int item = barItemAt(rt, x, y);
+    const int item = barItemAt(rt, window, x, y);
     if (item >= 0 && item != s.barItem) {
-      openBarItem(rt, item, false);
+      openBarItem(rt, window, item, false);
       return true;
     }
   }
@@ -493,7 +508,7 @@ bool menuWheel(Runtime& rt, int turn) {
   const int total = static_cast<int>(set.menus[static_cast<size_t>(panel.menu)].items.size());
   const int first = std::clamp(panel.first + (turn > 0 ? -1 : 1), 0, std::max(total - panel.count, 0));
   if (first == panel.first) return true;
-  const DisplayWindow& w = mainWindow(rt);
+  const DisplayWindow& w = sessionWindow(rt);
   const int highlighted = panel.highlighted;
   panel = layOutPopup(rt, set, panel.menu, panel.rect.x, panel.rect.y, w.width, w.height, first);
   panel.highlighted = highlighted;
@@ -503,20 +518,22 @@ bool menuWheel(Runtime& rt, int turn) {
 
 // --- drawing ------------------------------------------------------------------
 
-bool menuOverlayChanged(Runtime& rt) {
-  const bool dirty = rt.display.menuOverlayDirty;
-  rt.display.menuOverlayDirty = false;
+bool menuOverlayChanged(Runtime& rt, int window) {
+  const bool dirty = rt.display.menuOverlayDirty[window];
+  rt.display.menuOverlayDirty[window] = false;
   return dirty;
 }
 
-PixelView withMenuOverlay(Runtime& rt, const PixelView& picture) {
+PixelView withMenuOverlay(Runtime& rt, int window, const PixelView& picture) {
   const MenuSession& s = rt.display.menuSession;
-  const bool bar = barShown(rt) || (s.open && s.kind == MenuSetKind::Bar);
-  if ((!bar && !s.open) || !picture.pixels || picture.width <= 0 || picture.height <= 0) return picture;
+  const bool openHere = s.open && s.window == window;
+  const bool bar = barShown(rt, window) || (openHere && s.kind == MenuSetKind::Bar);
+  if ((!bar && !openHere) || !picture.pixels || picture.width <= 0 || picture.height <= 0) return picture;
+  // One canvas serves every window: each picture is presented before the next is drawn.
   Canvas& canvas = rt.display.menuCanvas;
   copyPicture(canvas, picture);
-  if (bar) drawBar(rt, canvas, rt.display.menus.barSets[0]);
-  if (s.open) {
+  if (bar) drawBar(rt, canvas, window);
+  if (openHere) {
     const MenuSet& set = *sessionSet(rt);
     for (const MenuPanel& panel : s.panels) drawPanelItems(rt, canvas, set, panel);
   }

@@ -5,8 +5,10 @@
 // game waits, as it would for a desktop's own menu; the item chosen reaches the
 // script as the last menu command.
 //
-// Everything here works in the main window's logical (game screen) coordinates, so
-// a headless run lays menus out and takes scripted input exactly as a desktop one.
+// Everything here works in a window's logical coordinates (the game screen for the
+// main window, the display layer for a sub-window), so a headless run lays menus
+// out and takes scripted input exactly as a desktop one. Popup menus open over the
+// main window; each window shows its own menu bar.
 
 #include <cstdint>
 #include <vector>
@@ -37,6 +39,7 @@ struct MenuPanel {
 struct MenuSession {
   bool open = false;
   MenuSetKind kind = MenuSetKind::Popup;
+  int window = 0;                   // the window the menu is open over
   int barItem = -1;                 // the bar item whose menu is open (bar sessions)
   std::vector<MenuPanel> panels;    // the first popup, then each open submenu
 };
@@ -81,10 +84,10 @@ void requestPopup(Runtime& rt, MenuSetKind kind, int32_t x, int32_t y);
 void openRequestedPopup(Runtime& rt);
 
 // Input while a menu may be open; each returns true when the menu took the event.
-// Positions are logical coordinates of the main window.
+// Positions are logical coordinates of `window`.
 bool menuKeyDown(Runtime& rt, int vk);
-bool menuPointerMoved(Runtime& rt, int x, int y);
-bool menuButtonDown(Runtime& rt, int x, int y);
+bool menuPointerMoved(Runtime& rt, int window, int x, int y);
+bool menuButtonDown(Runtime& rt, int window, int x, int y);
 bool menuWheel(Runtime& rt, int turn);
 
 // Closes whatever menu is open without choosing.
@@ -92,10 +95,12 @@ void closeMenuSession(Runtime& rt);
 
 // --- drawing ------------------------------------------------------------------
 
-// True when the bar strip or an open menu changed since the last present.
-bool menuOverlayChanged(Runtime& rt);
+// True when the window's bar strip or a menu open over it changed since the
+// window's last present.
+bool menuOverlayChanged(Runtime& rt, int window);
 
-// `picture` itself, or a copy of it with the bar strip and open menus over it.
-PixelView withMenuOverlay(Runtime& rt, const PixelView& picture);
+// `picture` itself, or a copy of it with the window's bar strip and the menus open
+// over it.
+PixelView withMenuOverlay(Runtime& rt, int window, const PixelView& picture);
 
 }  // namespace tamsel

@@ -111,10 +111,11 @@ void presentWindow(Runtime& rt, int window) {
   }
   // Both flags are taken every frame, so neither change is left for later.
   const bool noticeChanged = window == 0 && playerNoticeChanged(rt);
-  const bool menusChanged = window == 0 && menuOverlayChanged(rt);
+  const bool menusChanged = menuOverlayChanged(rt, window);
   if (!noticeChanged && !menusChanged && (!view.changed || view.presentRectEmpty)) return;
   w.presented = 1;
-  presentLayer(rt, window, window == 0 ? withPlayerNotice(rt, withMenuOverlay(rt, view.pixels)) : view.pixels);
+  const PixelView picture = withMenuOverlay(rt, window, view.pixels);
+  presentLayer(rt, window, window == 0 ? withPlayerNotice(rt, picture) : picture);
 }
 
 void presentLayer(Runtime& rt, int window, const PixelView& layer) {
@@ -162,7 +163,7 @@ void presentLayer(Runtime& rt, int window, const PixelView& layer) {
 void repaint(Runtime& rt, int window) {
   DisplayLayerView view;
   if (!displayLayerOf(rt, window, view) || !rt.display.windows[window].presented) return;
-  presentLayer(rt, window, window == 0 ? withMenuOverlay(rt, view.pixels) : view.pixels);
+  presentLayer(rt, window, withMenuOverlay(rt, window, view.pixels));
   // The next frame presents again, in case the desktop drew over it meanwhile.
   layerOf(rt.display.windows[window].displayLayer)->changed = 1;
 }

@@ -9,6 +9,7 @@
 #include "app/runtime.h"
 #include "display/display_geometry.h"
 #include "display/gpu_presenter.h"
+#include "display/menu_view.h"
 #include "platform/text_encoding.h"
 #include "resource/error_report.h"
 #include "shared/message_codes.h"
@@ -32,7 +33,11 @@ bool validWindow(int index) { return index >= 0 && index < kWindowCount; }
 void applySizeLimits(Runtime& rt) {
   const DisplayState& d = rt.display;
   const DisplayWindow& w = d.windows[0];
-  if (!rt.settings.resizableWindow) return;
+  if (!rt.settings.resizableWindow) {
+    // The border may have been taken away since: no limits left behind.
+    video(rt).setClientSizeLimits(rt.platform, 0, 0, 0, 0, 0);
+    return;
+  }
   int32_t minW = 0, minH = 0, maxW = 0, maxH = 0;
   aspectClientLimits(w.width, w.height, d.monitorWidth, d.monitorHeight, minW, minH, maxW, maxH);
   // An X window manager applies the largest size to maximized and full-screen
@@ -110,6 +115,11 @@ void leaveMaximized(Runtime& rt) {
   DisplayState& d = rt.display;
   d.maximized = false;
   d.restorePending = false;
+  if (d.borderStylePending) {
+    d.borderStylePending = false;
+    video(rt).setWindowStyle(rt.platform, 0, rt.settings.windowFrame, rt.settings.resizableWindow);
+    applySizeLimits(rt);
+  }
   if (d.savedMaximize.saved) {
     d.targetWidth = d.savedMaximize.targetWidth;
     d.targetHeight = d.savedMaximize.targetHeight;
@@ -138,6 +148,8 @@ void closeWindowBySystem(Runtime& rt, int index) {
     return;
   }
   DisplayWindow& w = rt.display.windows[index];
+  // A menu open over the window goes with it.
+  if (menuSessionOpen(rt) && rt.display.menuSession.window == index) closeMenuSession(rt);
   video(rt).destroyWindow(rt.platform, index);
   w.hasPlatformWindow = false;
   w.active = 0;
@@ -268,6 +280,7 @@ void countDownWindowTimers(Runtime& rt) {
   if (d.styleSettleFrames <= 0) return;
   if (--d.styleSettleFrames > 0 || d.fullScreen || !mainWindow(rt).hasPlatformWindow) return;
   video(rt).setWindowStyle(rt.platform, 0, rt.settings.windowFrame, rt.settings.resizableWindow);
+  applySizeLimits(rt);
   // Size events were ignored while the frame settled: take the size it ended with.
   int width = 0, height = 0;
   if (video(rt).clientSize(rt.platform, 0, width, height)) onSize(rt, 0, width, height);
@@ -287,16 +300,17 @@ void clientToGameScreen(const DisplayState& d, int64_t clientX, int64_t clientY,
 
 void updateMenuStrip(Runtime& rt) {
   DisplayState& d = rt.display;
-  const DisplayWindow& main = mainWindow(rt);
-  // The desktop gives the window no bar of its own, so in every screen mode the
-  // engine's strip shows while the pointer is on the top rows, and stays while
-  // one of its menus is open.
-  const bool barOpen = d.menuSession.open && d.menuSession.kind == MenuSetKind::Bar;
-  const bool shown =
-      barOpen || (!d.menus.barSets[0].empty() && !main.outside && main.mouseY < d.menuBarHeight);
-  if (shown == d.menuStripShown) return;
-  d.menuStripShown = shown;
-  d.menuOverlayDirty = true;
+  // The desktop gives the windows no bar of their own, so in every screen mode the
+  // engine's strip shows while the pointer is on a window's top rows, and stays
+  // while one of its menus is open.
+  for (int i = 0; i < kWindowCount; ++i) {
+    const DisplayWindow& w = d.windows[i];
+    const bool barOpen = d.menuSession.open && d.menuSession.kind == MenuSetKind::Bar && d.menuSession.window == i;
+    const bool shown = barOpen || (!d.menus.barSets[i].empty() && !w.outside && w.mouseY < d.menuBarHeight);
+    if (shown == d.menuStripShown[i]) continue;
+    d.menuStripShown[i] = shown;
+    d.menuOverlayDirty[i] = true;
+  }
 }
 
 // --- screen modes -----------------------------------------------------------------------
@@ -381,7 +395,7 @@ void leaveFullScreen(Runtime& rt, bool quitting) {
   d.targetHeight = d.presentHeight = known ? windowed.presentHeight : main.height;
   d.savedFullScreen = SizePair{};
   d.fullScreen = false;
-  d.menuStripShown = false;
+  d.menuStripShown[0] = false;
   returnToWindow(rt, quitting);
   if (quitting) return;
   if (d.gpuDrawing) d.deviceResetPending = true;
@@ -500,10 +514,15 @@ void onCloseBox(Runtime& rt, int index) {
 void onShowStateChanged(Runtime& rt, int index, WindowShowState reported) {
   if (!validWindow(index)) return;
   DisplayState& d = rt.display;
-  const DisplayWindow& w = d.windows[index];
+  DisplayWindow& w = d.windows[index];
   if (reported == WindowShowState::Maximized && !(index == 0 && d.maximized)) {
     d.maximizeRequest = index + 1;
-    if (!w.maximizeAllowed) {
+    const bool byScript = w.maximizeByScript;
+    w.maximizeByScript = false;
+    // The desktop offers maximizing even where the window has no maximize box (a
+    // button of its own, keys, a double-click): without the box only the script's
+    // maximize stands.
+    if (!w.maximizeAllowed || (!w.maximizeBox && !byScript)) {
       video(rt).setWindowShowState(rt.platform, index, WindowShowState::Normal);
       return;
     }
@@ -601,8 +620,9 @@ int flashWindow(Runtime& rt, int index, int timeoutMs, int count) {
   return video(rt).flashWindow(rt.platform, index, count) ? 0 : -1;
 }
 
-int setWindowShape(Runtime& rt, const PixelView& layer) {
-  if (!layer.pixels || layer.width <= 0 || layer.height <= 0 || !mainWindow(rt).hasPlatformWindow) return -1;
+int setWindowShape(Runtime& rt, int index, const PixelView& layer) {
+  if (!validWindow(index) || !rt.display.windows[index].hasPlatformWindow) return -1;
+  if (!layer.pixels || layer.width <= 0 || layer.height <= 0) return -1;
   // A pixel is outside when its colour is black (alpha does not count); each run of
   // inside pixels in a row is one rectangle of the region.
   std::vector<uint8_t> mask(static_cast<size_t>(layer.width) * layer.height);
@@ -618,7 +638,36 @@ int setWindowShape(Runtime& rt, const PixelView& layer) {
       inRun = inside;
     }
   }
-  return video(rt).setWindowShape(rt.platform, 0, mask.data(), layer.width, layer.height) ? 0 : -1;
+  return video(rt).setWindowShape(rt.platform, index, mask.data(), layer.width, layer.height) ? 0 : -1;
+}
+
+void setMaximizeBox(Runtime& rt, int index, bool box) {
+  if (!validWindow(index) || (index == 0 && rt.display.fullScreen)) return;
+  rt.display.windows[index].maximizeBox = box ? 1 : 0;
+}
+
+void setResizableBorder(Runtime& rt, bool resizable) {
+  rt.settings.resizableWindow = resizable;
+  DisplayState& d = rt.display;
+  // Full screen has no border, and a window settling after it gets the setting
+  // when it has settled. A maximized window keeps its border until restored: its
+  // size hints must not be taken from the maximized size.
+  if (d.fullScreen || d.styleSettleFrames > 0 || !mainWindow(rt).hasPlatformWindow) return;
+  if (d.maximized) {
+    d.borderStylePending = true;
+    return;
+  }
+  video(rt).setWindowStyle(rt.platform, 0, rt.settings.windowFrame, resizable);
+  applySizeLimits(rt);
+}
+
+void toggleMaximizedByScript(Runtime& rt, int index) {
+  if (!validWindow(index)) return;
+  DisplayWindow& w = rt.display.windows[index];
+  if (!w.hasPlatformWindow) return;
+  const bool maximized = video(rt).windowShowState(rt.platform, index) == WindowShowState::Maximized;
+  w.maximizeByScript = !maximized;
+  video(rt).setWindowShowState(rt.platform, index, maximized ? WindowShowState::Normal : WindowShowState::Maximized);
 }
 
 void blockScreenSaver(Runtime& rt, bool blocked) {

@@ -99,9 +99,20 @@ void setWindowScale(Runtime& rt, int factor);
 // Flashes the window's taskbar entry; -1 when the desktop cannot.
 int flashWindow(Runtime& rt, int window, int timeoutMs, int count);
 
-// Cuts the main window to the non-black pixels of a layer; -1 when the shape needs
-// 2000 or more one-row rectangles (region unchanged) or the desktop cannot shape.
-int setWindowShape(Runtime& rt, const PixelView& layer);
+// Cuts a window to the non-black pixels of a layer; -1 when the shape needs 2000 or
+// more one-row rectangles (region unchanged) or the desktop cannot shape.
+int setWindowShape(Runtime& rt, int window, const PixelView& layer);
+
+// Adds or removes a window's maximize box (not in full screen).
+void setMaximizeBox(Runtime& rt, int window, bool box);
+
+// The resizable-border setting of the main window, applied to its style at once
+// (in full screen, when it comes back to a window).
+void setResizableBorder(Runtime& rt, bool resizable);
+
+// Maximizes or restores a window for the script: a maximize the box does not offer
+// still happens.
+void toggleMaximizedByScript(Runtime& rt, int window);
 
 // Translucency 0..255, applied where the desktop offers it.
 void setWindowAlpha(Runtime& rt, int window, int alpha);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input_messages.h"
 #include "app/input_script.h"
 #include "graphics/layer.h"
 #include "graphics/layer_export.h"
@@ -323,6 +324,81 @@ TEST(WinSet, ASubWindowIsCreatedMovedShownAndHidden) {
   EXPECT_TRUE(view.shown);
   ASSERT_TRUE(game.frames(1));
   EXPECT_FALSE(headlessWindowView(game.runtime().platform, 2).shown);
+}
+
+TEST(WinSet, AspectSizesFollowTheGameScreenWithinTheMonitor) {
+  // A 640 x 480 game on the 1920 x 1080 monitor of the headless desktop.
+  const struct {
+    const char* arguments;
+    int window;
+    int width, height;
+  } cases[] = {
+      {"window=0 aspectwidth=1000", 0, 1000, 750},
+      {"window=0 aspectheight=3000", 0, 1440, 1080},
+      {"window=0 aspectwidth=5000", 0, 1440, 1080},
+      {"window=1 title=\"s\" aspectheight=300", 1, 400, 300},
+      {"window=1 title=\"s\" width=50 aspectwidth=100", 1, 100, 75},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    AssembledGame game(std::string("*SYSTEM_START\nWINSET ") + c.arguments + "\nWAIT frames=100\n");
+    ASSERT_TRUE(game.run(2));
+    EXPECT_TRUE(game.codes().empty());
+    const HeadlessWindowView& view = headlessWindowView(game.runtime().platform, c.window);
+    EXPECT_EQ(c.width, view.clientWidth);
+    EXPECT_EQ(c.height, view.clientHeight);
+  }
+}
+
+// Frames as the main loop runs them: the desktop's events are handled first.
+bool play(AssembledGame& game, int count) {
+  for (int i = 0; i < count; ++i) {
+    handlePendingWindowEvents(game.runtime());
+    if (!game.frames(1)) return false;
+  }
+  return true;
+}
+
+TEST(WinSet, MaximizeBoxAndResizableBorder) {
+  AssembledGame game(
+      "*SYSTEM_START\nWINSET window=0 resizable=1 maximizebox=0\nWAIT frames=5\n"
+      "WINSET window=0 maximize=1\nWAIT frames=5\nWINSET window=0 maximize=1 maximizebox=1 resizable=0\n"
+      "WAIT frames=100\n");
+  ASSERT_TRUE(game.run(1));
+  Runtime& rt = game.runtime();
+  const VideoArea& video = *rt.platform.backend->video;
+  EXPECT_TRUE(headlessWindowView(rt.platform, 0).resizable);
+  EXPECT_TRUE(rt.settings.resizableWindow);
+  // The desktop maximizes a window without the box: undone, and still reported.
+  video.setWindowShowState(rt.platform, 0, WindowShowState::Maximized);
+  ASSERT_TRUE(play(game, 1));
+  EXPECT_EQ(WindowShowState::Normal, headlessWindowView(rt.platform, 0).showState);
+  EXPECT_FALSE(rt.display.maximized);
+  EXPECT_EQ(1, rt.display.maximizeRequest);
+  // The script's own maximize stands.
+  ASSERT_TRUE(play(game, 6));
+  EXPECT_EQ(WindowShowState::Maximized, headlessWindowView(rt.platform, 0).showState);
+  EXPECT_TRUE(rt.display.maximized);
+  // Restored, the border goes with the setting.
+  ASSERT_TRUE(play(game, 6));
+  EXPECT_FALSE(rt.display.maximized);
+  EXPECT_FALSE(headlessWindowView(rt.platform, 0).resizable);
+  EXPECT_EQ(1, rt.display.windows[0].maximizeBox);
+  EXPECT_TRUE(game.codes().empty());
+}
+
+TEST(WinGet, LeftAndTopAreKeptAsTheWindowsPosition) {
+  AssembledGame game(
+      "global int got[2] @1000\n*SYSTEM_START\nWINSET window=1 title=\"s\"\nWAIT frames=1\n"
+      "WINGET window=1 left result=got[0]\nWINGET window=1 top result=got[1]\nWAIT frames=100\n");
+  ASSERT_TRUE(game.run(1));
+  // The player moved the window meanwhile.
+  game.runtime().platform.backend->video->setWindowPosition(game.runtime().platform, 1, 300, 200);
+  ASSERT_TRUE(game.frames(1));
+  EXPECT_EQ(300, game.integer(1000, 0));
+  EXPECT_EQ(200, game.integer(1000, 1));
+  EXPECT_EQ(300, game.runtime().display.windows[1].x);
+  EXPECT_EQ(200, game.runtime().display.windows[1].y);
 }
 
 TEST(WinSet, TheMainWindowsRefusalsAndASubWindowWithoutTitle) {

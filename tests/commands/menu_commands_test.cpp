@@ -160,9 +160,9 @@ TEST(MenuBar, AClickOnTheStripOpensItsMenuAndAnItemReachesTheScript) {
   headlessKeepFrames(game.runtime().platform, true);
   script(game, "1 mouse 5 100\n2 mouse 5 5\n");
   ASSERT_TRUE(play(game, 1));
-  EXPECT_FALSE(game.runtime().display.menuStripShown) << "away from the top edge";
+  EXPECT_FALSE(game.runtime().display.menuStripShown[0]) << "away from the top edge";
   ASSERT_TRUE(play(game, 1));
-  ASSERT_TRUE(game.runtime().display.menuStripShown);
+  ASSERT_TRUE(game.runtime().display.menuStripShown[0]);
   const HeadlessWindowView& view = headlessWindowView(game.runtime().platform, 0);
   ASSERT_FALSE(view.frame.empty());
   uint32_t stripPixel = 0;
@@ -179,6 +179,44 @@ TEST(MenuBar, AClickOnTheStripOpensItsMenuAndAnItemReachesTheScript) {
   ASSERT_TRUE(play(game, 3));
   EXPECT_FALSE(menuSessionOpen(game.runtime()));
   EXPECT_EQ(70001 & 0xFFFF, game.integer(1000)) << "the low word of the id";
+}
+
+TEST(MenuBar, ASubWindowShowsItsOwnBarAndItsMenuReachesTheScript) {
+  // The 640 x 480 main window is centred at (640, 300) on the headless desktop:
+  // the sub-window at (700, 350) lies over its client point (60, 50).
+  AssembledGame game(std::string("global int got @1000 = -1\n*SYSTEM_START\n") +
+                     "MENUITEMSET path=\"sub/\" caption=\"sub\" priority=1\n"
+                     "MENUITEMSET path=\"sub/edit/\" caption=\"&Edit\" priority=1\n"
+                     "MENUITEMSET path=\"sub/edit/copy\" caption=\"Copy\" priority=1 id=42\n"
+                     "LAYERDEF path=\"W2/\" width=200 height=100 priority=5\n"
+                     "WINSET window=2 title=\"s\" width=200 height=100 x=700 y=350 layer=\"W2/\" menu=\"sub/\"\n"
+                     "WAIT frames=1\nLOOP\ngot = sys_menucommand\nWAIT frames=1\nLOOPEND\n");
+  ASSERT_TRUE(game.start());
+  headlessKeepFrames(game.runtime().platform, true);
+  const WidgetRect onSub{60, 50, 0, 0};
+  script(game, "1 mouse 65 55\n");
+  ASSERT_TRUE(play(game, 2));
+  const DisplayState& d = game.runtime().display;
+  ASSERT_TRUE(d.menuStripShown[2]);
+  EXPECT_FALSE(d.menuStripShown[0]);
+  const HeadlessWindowView& view = headlessWindowView(game.runtime().platform, 2);
+  ASSERT_EQ(200u * 100 * 4, view.frame.size());
+  uint32_t stripPixel = 0;
+  std::memcpy(&stripPixel, &view.frame[(2 * 200 + 150) * 4], 4);
+  EXPECT_EQ(kFaceColour, stripPixel) << "the sub-window's strip is drawn over its picture";
+
+  script(game, click(1, {onSub.x + 5, onSub.y + 5, 1, 1}));
+  ASSERT_TRUE(play(game, 1));
+  ASSERT_TRUE(menuSessionOpen(game.runtime()));
+  EXPECT_EQ(2, d.menuSession.window);
+  WidgetRect copy = menuItemRect(d.menus.barSets[2], panel(game, 0), 0);
+  EXPECT_GE(copy.y, kMenuBarHeight) << "the menu drops below the sub-window's strip";
+  copy.x += onSub.x;
+  copy.y += onSub.y;
+  script(game, click(1, copy));
+  ASSERT_TRUE(play(game, 3));
+  EXPECT_FALSE(menuSessionOpen(game.runtime()));
+  EXPECT_EQ(42, game.integer(1000));
 }
 
 TEST(MenuBar, AMissingMenuIsReportedAndTheBarStays) {

@@ -146,7 +146,7 @@ TEST_F(SdlWindowTest, ShapedTranslucentAndFlashing) {
   for (int y = 0; y < 240; ++y) {
     for (int x = y; x < y + 40 && x < 320; ++x) pixels[(y * 320 + x) * 4 + 1] = 200;
   }
-  EXPECT_EQ(setWindowShape(*rt, PixelView{pixels.data(), 320, 240, 320 * 4, 0, 0}), 0);
+  EXPECT_EQ(setWindowShape(*rt, 0, PixelView{pixels.data(), 320, 240, 320 * 4, 0, 0}), 0);
   EXPECT_TRUE(waitFor([&] { return clientIs(320, 240); })) << "the shaped window keeps its size";
   presentSomething();
   setWindowAlpha(*rt, 0, 128);
@@ -163,6 +163,13 @@ TEST_F(SdlWindowTest, ASubWindowIsCreatedMovedAndClosed) {
   sub.height = 120;
   ASSERT_EQ(createSubWindow(*rt, 2), 0);
   ASSERT_TRUE(sub.hasPlatformWindow);
+  // Shaped to its left half: the window is made again as a shaped one, and moves
+  // and closes as before.
+  std::vector<uint8_t> pixels(160 * 4 * 121 + 4, 0);
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 80; ++x) pixels[(y * 160 + x) * 4 + 2] = 200;
+  }
+  EXPECT_EQ(setWindowShape(*rt, 2, PixelView{pixels.data(), 160, 120, 160 * 4, 0, 0}), 0);
   const VideoArea& video = *rt->platform.backend->video;
   video.setWindowPosition(rt->platform, 2, 300, 200);
   EXPECT_TRUE(waitFor([&] {

@@ -280,8 +280,11 @@ TEST(CloseBox, ASubWindowLeftToTheSystemCloses) {
   ASSERT_EQ(createSubWindow(f.runtime(), 2), 0);
   EXPECT_EQ(f.view(2).clientWidth, 128) << "no size given";
   f.display().windows[2].closeAction = 3;
+  f.display().menuSession.open = true;  // its bar's menu is open
+  f.display().menuSession.window = 2;
   onCloseBox(f.runtime(), 2);
   EXPECT_FALSE(headlessWindowExists(f.rt->platform, 2));
+  EXPECT_FALSE(menuSessionOpen(f.runtime())) << "the menu went with the window";
   EXPECT_EQ(f.display().creationState[2], -1);
   EXPECT_FALSE(f.rt->app.stop);
 }
@@ -299,7 +302,7 @@ TEST(WindowShape, NonBlackRunsBecomeTheRegionUpToTheirLimit) {
   WindowFixture f;
   TestLayer layer(8, 2);
   std::fill_n(layer.pixels.begin() + 8 * 4, 4, 0);  // (0, 1) black: outside
-  ASSERT_EQ(setWindowShape(f.runtime(), layer.view), 0);
+  ASSERT_EQ(setWindowShape(f.runtime(), 0, layer.view), 0);
   const HeadlessWindowView v = f.view();
   ASSERT_EQ(v.shapeMask.size(), 16u);
   EXPECT_EQ(v.shapeMask[8], 0);
@@ -308,7 +311,7 @@ TEST(WindowShape, NonBlackRunsBecomeTheRegionUpToTheirLimit) {
   // Alternating pixels: 2000 one-pixel runs are too many.
   TestLayer striped(4000, 1);
   for (int x = 1; x < 4000; x += 2) std::fill_n(striped.pixels.begin() + x * 4, 3, 0);
-  EXPECT_EQ(setWindowShape(f.runtime(), striped.view), -1);
+  EXPECT_EQ(setWindowShape(f.runtime(), 0, striped.view), -1);
   EXPECT_EQ(f.view().shapeMask.size(), 16u) << "region unchanged";
 }
 

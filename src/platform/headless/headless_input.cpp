@@ -55,17 +55,33 @@ bool readJoystick(Platform& p, int slot, JoystickSample& sample) {
   return true;
 }
 
+// The window the pointer is over: a shown sub-window that holds it (sub-windows
+// lie above the main window, the higher number on top), else the main window.
+int windowUnderPointer(Platform& p) {
+  for (int index = kWindowSlots - 1; index > 0; --index) {
+    const HeadlessWindow* w = window(p, index);
+    int x = 0, y = 0;
+    if (w && w->view.shown && pointerInWindow(p, index, x, y) && x >= 0 && y >= 0 && x < w->view.clientWidth &&
+        y < w->view.clientHeight) {
+      return index;
+    }
+  }
+  return 0;
+}
+
 void pressButton(Platform& p, int code) {
   HeadlessData& d = data(p);
-  HeadlessWindow* main = window(p, 0);
-  if (code == 1 && main && main->hitTest &&
-      main->hitTest(main->hitTestContext, 0, d.pointerX, d.pointerY) == HitTestResult::Draggable) {
+  const int index = windowUnderPointer(p);
+  HeadlessWindow* target = window(p, index);
+  int x = 0, y = 0;
+  if (code == 1 && target && target->hitTest && pointerInWindow(p, index, x, y) &&
+      target->hitTest(target->hitTestContext, index, x, y) == HitTestResult::Draggable) {
     // The desktop takes such a press to move the window; the engine sees no click.
-    ++main->view.dragCount;
+    ++target->view.dragCount;
     return;
   }
   d.keys[code] = 0x80;
-  push(p, PlatformEventKind::MouseButtonDown, 0, code);
+  push(p, PlatformEventKind::MouseButtonDown, index, code);
 }
 
 bool injectInput(Platform& p, const InjectedInput& input) {
@@ -88,9 +104,9 @@ bool injectInput(Platform& p, const InjectedInput& input) {
     case InjectedInputKind::Pointer:
       d.pointerX = input.x;
       d.pointerY = input.y;
-      push(p, PlatformEventKind::MouseMoved, 0, input.x, input.y);
+      push(p, PlatformEventKind::MouseMoved, windowUnderPointer(p), input.x, input.y);
       return true;
-    case InjectedInputKind::Wheel: push(p, PlatformEventKind::MouseWheel, 0, input.wheel); return true;
+    case InjectedInputKind::Wheel: push(p, PlatformEventKind::MouseWheel, windowUnderPointer(p), input.wheel); return true;
     case InjectedInputKind::Close: push(p, PlatformEventKind::WindowClose, 0); return true;
     case InjectedInputKind::JoystickAxes:
       if (input.code < 0 || input.code >= kJoystickSlots) return false;

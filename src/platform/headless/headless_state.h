@@ -13,6 +13,7 @@ namespace tamsel::headless {
 constexpr uint32_t kVirtualClockStart = 10000;
 
 constexpr int kJoystickSlots = 16;
+constexpr int kWindowSlots = 4;
 
 constexpr DesktopRect kMonitor{0, 0, 1920, 1080};
 
@@ -34,7 +35,7 @@ struct HeadlessAudio {
 
 struct HeadlessData {
   uint32_t clock = kVirtualClockStart;
-  HeadlessWindow windows[4];
+  HeadlessWindow windows[kWindowSlots];
   std::deque<PlatformEvent> events;
   std::vector<MessageBoxRequest> messageBoxes;
   std::deque<int> messageBoxAnswers;
@@ -56,7 +57,7 @@ struct HeadlessData {
 
 inline HeadlessData& data(Platform& p) { return *static_cast<HeadlessData*>(p.backendData); }
 
-inline bool validIndex(int index) { return index >= 0 && index < 4; }
+inline bool validIndex(int index) { return index >= 0 && index < kWindowSlots; }
 
 inline HeadlessWindow* window(Platform& p, int index) {
   if (!validIndex(index) || !data(p).windows[index].view.exists) return nullptr;
