@@ -81,6 +81,7 @@ bool chooseSlotSources(const Runtime& rt, const ScriptBody& body, int32_t index,
     }
   }
   if (operands.firstPassCount != operands.slotCount) operands.onlyIntegerChains = false;
+  if (body.preparedExpressions) operands.preparedRecords = body.preparedExpressions + body.firstRecordNumbers[index];
   return true;
 }
 
@@ -128,7 +129,7 @@ int fillSlotsFromInstance(Runtime& rt, const ScriptTask& task, int32_t index, co
     if (operands.slotCount > inUse) inUse = operands.slotCount;
     for (int i = 0; i < operands.slotCount; ++i) {
       ParameterSlot& slot = slots[i];
-      const PreparedExpression& prepared = *preparedExpressionOf(body, index, operands.slotPositions[i]);
+      const PreparedExpression& prepared = *operands.preparedRecords[operands.slotPositions[i] - 1];
       int64_t value = 0;
       if (!quickChainValue(rt, prepared.steps, prepared.stepCount, value)) {
         value = integerSlotValue(rt, slotCode(body, index, operands, i));
