@@ -81,6 +81,7 @@ bool chooseSlotSources(const Runtime& rt, const ScriptBody& body, int32_t index,
     }
   }
   if (operands.firstPassCount != operands.slotCount) operands.onlyIntegerChains = false;
+  if (body.preparedExpressions) operands.preparedRecords = body.preparedExpressions + body.firstRecordNumbers[index];
   return true;
 }
 
@@ -118,31 +119,11 @@ int64_t integerSlotValue(Runtime& rt, const SlotCode& code) {
   slot.text.assign(buffer, static_cast<size_t>(length));
 }
 
-// Fills the ten slots of `slots` as fillSlots does after the argument reader.
-// -1 after a fatal evaluation error.
-int fillSlotsFromInstance(Runtime& rt, const ScriptTask& task, int32_t index, const InstanceOperands& operands,
-                          bool forceText, ParameterSlot* slots, uint8_t& inUse) {
+// fillSlotsFromInstance for any mix of sources, in the argument reader's order.
+[[gnu::noinline]] int fillSlotsInRecordOrder(Runtime& rt, const ScriptTask& task, int32_t index,
+                                             const InstanceOperands& operands, bool forceText, ParameterSlot* slots,
+                                             uint8_t& inUse) {
   const ScriptBody& body = task.body;
-  if (operands.onlyIntegerChains) {
-    // Straight into the slots: what the evaluations read lies at other levels.
-    if (operands.slotCount > inUse) inUse = operands.slotCount;
-    for (int i = 0; i < operands.slotCount; ++i) {
-      ParameterSlot& slot = slots[i];
-      const PreparedExpression& prepared = *preparedExpressionOf(body, index, operands.slotPositions[i]);
-      int64_t value = 0;
-      if (!quickChainValue(rt, prepared.steps, prepared.stepCount, value)) {
-        value = integerSlotValue(rt, slotCode(body, index, operands, i));
-        if (rt.app.stop) return -1;
-      }
-      slot.integer = value;
-      slot.real = 0.0;
-      slot.text.clear();
-      slot.given = 1;
-    }
-    for (int i = operands.slotCount; i < inUse; ++i) slots[i].clear();
-    inUse = operands.slotCount;
-    return 0;
-  }
   int64_t integers[kParameterSlots];
   double reals[kParameterSlots];
   // Texts go straight into their slots: until all are filled, those are in use.
@@ -179,6 +160,38 @@ int fillSlotsFromInstance(Runtime& rt, const ScriptTask& task, int32_t index, co
     if (source != SlotSource::Text) slot.text.clear();
     slot.given = source != SlotSource::None;
   }
+  return 0;
+}
+
+// A slot whose chain gave up on the quick path; kept out of the loop that calls it.
+[[gnu::noinline]] bool integerSlotTheLongWay(Runtime& rt, const ScriptTask& task, int32_t index,
+                                             const InstanceOperands& operands, int slot, int64_t& value) {
+  value = integerSlotValue(rt, slotCode(task.body, index, operands, slot));
+  return !rt.app.stop;
+}
+
+// Fills the ten slots of `slots` as fillSlots does after the argument reader.
+// -1 after a fatal evaluation error.
+int fillSlotsFromInstance(Runtime& rt, const ScriptTask& task, int32_t index, const InstanceOperands& operands,
+                          bool forceText, ParameterSlot* slots, uint8_t& inUse) {
+  if (!operands.onlyIntegerChains) return fillSlotsInRecordOrder(rt, task, index, operands, forceText, slots, inUse);
+  // Straight into the slots: what the evaluations read lies at other levels.
+  if (operands.slotCount > inUse) inUse = operands.slotCount;
+  for (int i = 0; i < operands.slotCount; ++i) {
+    ParameterSlot& slot = slots[i];
+    const PreparedExpression& prepared = *operands.preparedRecords[operands.slotPositions[i] - 1];
+    int64_t value = 0;
+    if (!quickChainValue(rt, prepared.steps, prepared.stepCount, value) &&
+        !integerSlotTheLongWay(rt, task, index, operands, i, value)) {
+      return -1;
+    }
+    slot.integer = value;
+    slot.real = 0.0;
+    slot.text.clear();
+    slot.given = 1;
+  }
+  for (int i = operands.slotCount; i < inUse; ++i) slots[i].clear();
+  inUse = operands.slotCount;
   return 0;
 }
 

@@ -54,6 +54,8 @@ struct InstanceOperands {
   // Every value is an integer of a numeric argument with a chain for its prepared
   // form, and the records come in slot order.
   bool onlyIntegerChains = false;
+  // GOSUB and RETURN: the prepared forms of the command's records, in record order.
+  const PreparedExpression* const* preparedRecords = nullptr;
 };
 
 // A loaded script as a task sees it: a small record of pointers into storage that

@@ -78,6 +78,43 @@ inline bool callSlotLeaf(const Runtime& rt, const PreparedVariables& variables, 
   return true;
 }
 
+// Element `index` of a variable whose subscripts passed their bounds check, as the
+// general evaluator pushes it: an element of an integer array inline, anything
+// else through readPreparedNumber.
+inline bool readPreparedElement(Runtime& rt, const ScriptVariable* variable, const PreparedStep& step,
+                                uint64_t index, int64_t& value) {
+  if (variable && step.number >= kFirstUserVariable && variable->type == kVariableInteger &&
+      index < static_cast<uint64_t>(variable->elementCount)) {
+    value = variable->integers[index];
+    return true;
+  }
+  int64_t read = 0;
+  if (!readPreparedNumber(rt, step.number, static_cast<int64_t>(index), step.readSystem, read)) return false;
+  value = read;
+  return true;
+}
+
+// The size of a dimension as the general evaluator takes it: 0 past the record's
+// dimensions or without a record.
+inline int64_t dimensionSize(const ScriptVariable* variable, int dimension) {
+  return (variable && dimension < kMaxDimensionCount) ? variable->dimensions[dimension] : 0;
+}
+
+// Whether a subscript lies in 0 .. size - 1 of dimension `dimension`, in the one
+// unsigned comparison the general evaluator makes (a size of 0 lets any through).
+inline bool subscriptInside(const ScriptVariable* variable, int dimension, int64_t subscript) {
+  return static_cast<uint64_t>(subscript) <= static_cast<uint64_t>(dimensionSize(variable, dimension) - 1);
+}
+
+// A ReadElementAt step: replaces `value`, the subscript, with the element;
+// false for what the general run reports.
+inline bool readPreparedElementAt(Runtime& rt, const PreparedVariables& variables, const PreparedStep& step,
+                                  int64_t& value) {
+  const ScriptVariable* variable = variables.record(step.number);
+  if (!subscriptInside(variable, 0, value)) return false;
+  return readPreparedElement(rt, variable, step, static_cast<uint64_t>(value), value);
+}
+
 // A scalar user variable as a number: an integer inline, anything else through
 // readPreparedNumber.
 inline bool readPreparedScalar(Runtime& rt, const PreparedVariables& variables, uint32_t number, int64_t& value) {
@@ -115,14 +152,17 @@ inline bool readPreparedLeaf(Runtime& rt, const PreparedVariables& variables, co
   return true;
 }
 
-// Applies a chain's step after its leaf (a negation, or an operation with its
-// constant or variable operand) to `value`; `readScalar(number, operand)` reads a
-// variable operand.
-template <typename ReadScalar>
-inline bool applyFoldedStep(const PreparedStep& step, int64_t& value, ReadScalar readScalar) {
+// Applies a chain's step after its leaf (a negation, an element read, or an
+// operation with its constant or variable operand) to `value`;
+// `readScalar(number, operand)` reads a variable operand and
+// `readElementAt(step, value)` replaces a subscript with its element.
+template <typename ReadScalar, typename ReadElement>
+inline bool applyFoldedStep(const PreparedStep& step, int64_t& value, ReadScalar readScalar,
+                            ReadElement readElementAt) {
   int64_t operand = 0;
   switch (step.op) {
     case PreparedOp::Negate: value = wrapSubtract(0, value); return true;
+    case PreparedOp::ReadElementAt: return readElementAt(step, value);
     case PreparedOp::AddConstant: value = wrapAdd(value, step.value); return true;
     case PreparedOp::SubtractConstant: value = wrapSubtract(value, step.value); return true;
     case PreparedOp::MultiplyConstant: value = wrapMultiply(value, step.value); return true;
@@ -176,11 +216,12 @@ inline bool applyFoldedStep(const PreparedStep& step, int64_t& value, ReadScalar
 }
 
 // Applies a chain's steps after its leaf, [step, end), to `value`; false when a
-// variable operand cannot be read.
-template <typename ReadScalar>
-inline bool applyFoldedSteps(const PreparedStep* step, const PreparedStep* end, int64_t& value, ReadScalar readScalar) {
+// variable operand or an element cannot be read.
+template <typename ReadScalar, typename ReadElement>
+inline bool applyFoldedSteps(const PreparedStep* step, const PreparedStep* end, int64_t& value, ReadScalar readScalar,
+                             ReadElement readElementAt) {
   for (; step != end; ++step) {
-    if (!applyFoldedStep(*step, value, readScalar)) return false;
+    if (!applyFoldedStep(*step, value, readScalar, readElementAt)) return false;
   }
   return true;
 }
@@ -193,6 +234,16 @@ inline bool applyFoldedSteps(const PreparedStep* step, const PreparedStep* end, 
 inline bool quickChainValue(const Runtime& rt, const PreparedStep* steps, uint16_t stepCount, int64_t& result) {
   const PreparedVariables variables(rt);
   auto readScalar = [&](uint32_t number, int64_t& operand) { return variables.integerScalar(number, operand); };
+  // Only elements of integer arrays; the full prepared form reads the rest.
+  auto readElementAt = [&](const PreparedStep& step, int64_t& value) {
+    const ScriptVariable* variable = variables.integerRecord(step.number);
+    if (!variable || step.number < kFirstUserVariable || !subscriptInside(variable, 0, value) ||
+        static_cast<uint64_t>(value) >= static_cast<uint64_t>(variable->elementCount)) {
+      return false;
+    }
+    value = variable->integers[value];
+    return true;
+  };
   const PreparedStep& leaf = steps[0];
   int64_t value = 0;
   switch (leaf.op) {
@@ -209,7 +260,7 @@ inline bool quickChainValue(const Runtime& rt, const PreparedStep* steps, uint16
       break;
     default: return false;
   }
-  if (!applyFoldedSteps(steps + 1, steps + stepCount, value, readScalar)) return false;
+  if (!applyFoldedSteps(steps + 1, steps + stepCount, value, readScalar, readElementAt)) return false;
   result = value;
   return true;
 }

@@ -179,7 +179,8 @@ bool matchTextComparison(const uint8_t* code, uint32_t length, uint32_t pc, Prep
 bool isChain(const PreparedStep* steps, uint16_t count) {
   if (count == 0 || !isLeaf(steps[0].op)) return false;
   for (uint16_t i = 1; i < count; ++i) {
-    if (steps[i].op != PreparedOp::Negate && steps[i].op < PreparedOp::AddConstant) return false;
+    const PreparedOp op = steps[i].op;
+    if (op != PreparedOp::Negate && op != PreparedOp::ReadElementAt && op < PreparedOp::AddConstant) return false;
   }
   return true;
 }
@@ -283,10 +284,21 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
           prepared.lastIsElement = false;
           break;
         }
-        step.op = PreparedOp::ReadElement;
         step.number = array.number;
-        step.value = subscripts;
         if (array.number < kFirstUserVariable) step.readSystem = systemVariable(array.number).integer;
+        // The placeholder may go only when it is untouched and the subscript's
+        // steps follow it: code that consumed it keeps the general form.
+        const size_t placeholder = first + startOf[array.placeholder];
+        if (subscripts == 1 && startOf[array.placeholder + 1] == startOf[array.placeholder] + 1 &&
+            placeholder < steps.size() && steps[placeholder].op == PreparedOp::Placeholder) {
+          // One subscript needs no placeholder: the element takes the subscript's
+          // place, and a subscript that is a chain stays one.
+          steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(placeholder));
+          step.op = PreparedOp::ReadElementAt;
+        } else {
+          step.op = PreparedOp::ReadElement;
+          step.value = subscripts;
+        }
         prepared.lastReference.number = array.number;
         prepared.lastReference.sigil = array.sigil;
         prepared.lastIsElement = true;
@@ -333,6 +345,8 @@ bool prepareExpression(const uint8_t* code, uint32_t length, std::vector<Prepare
       startOf[depth++] = steps.size() - first;
     } else if (step.op == PreparedOp::ReadElement) {
       depth -= static_cast<int>(step.value);  // the subscripts go; the placeholder becomes the element
+    } else if (step.op == PreparedOp::ReadElementAt) {
+      --depth;  // the placeholder is gone; the subscript becomes the element
     } else if (step.op != PreparedOp::Negate) {
       --depth;
       // The left operand may move only when no open array stands on it.
@@ -383,14 +397,19 @@ bool readPreparedNumber(Runtime& rt, uint32_t number, int64_t element, PreparedS
 namespace {
 
 // Runs a chain in full, reading any variable as the general evaluator would.
-bool runPreparedChain(Runtime& rt, const PreparedExpression& expression, int64_t& result) {
+bool runPreparedChain(Runtime& rt, const PreparedExpression& expression, int64_t& result, int64_t& lastElement) {
   const PreparedVariables variables(rt);
   auto readScalar = [&](uint32_t number, int64_t& operand) {
     return readPreparedScalar(rt, variables, number, operand);
   };
+  auto readElementAt = [&](const PreparedStep& step, int64_t& value) {
+    lastElement = value;
+    return readPreparedElementAt(rt, variables, step, value);
+  };
   int64_t value = 0;
   if (!readPreparedLeaf(rt, variables, expression.steps[0], value)) return false;
-  if (!applyFoldedSteps(expression.steps + 1, expression.steps + expression.stepCount, value, readScalar)) {
+  if (!applyFoldedSteps(expression.steps + 1, expression.steps + expression.stepCount, value, readScalar,
+                        readElementAt)) {
     return false;
   }
   result = value;
@@ -416,7 +435,7 @@ bool runPreparedSteps(Runtime& rt, const PreparedExpression& expression, int64_t
   // loop test and no range check per step, and one indirect branch per kind of
   // step for the predictor. Entries in PreparedOp order.
   static const void* const kStepCode[] = {
-      &&leaf, &&leaf, &&leaf, &&leaf, &&leaf, &&leaf, &&placeholder, &&readElement, &&negate,
+      &&leaf, &&leaf, &&leaf, &&leaf, &&leaf, &&leaf, &&placeholder, &&readElement, &&readElementAt, &&negate,
       // operands on the stack
       &&add, &&subtract, &&multiply, &&binary, &&binary, &&binary, &&binary, &&binary, &&binary, &&binary, &&binary,
       &&binary, &&binary, &&binary, &&binary, &&binary,
@@ -426,9 +445,10 @@ bool runPreparedSteps(Runtime& rt, const PreparedExpression& expression, int64_t
       &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded, &&folded};
   static_assert(sizeof kStepCode / sizeof kStepCode[0] == static_cast<size_t>(PreparedOp::BitXorVariable) + 1);
   static_assert(static_cast<int>(PreparedOp::Placeholder) == 6 && static_cast<int>(PreparedOp::ReadElement) == 7 &&
-                    static_cast<int>(PreparedOp::Negate) == 8 && static_cast<int>(PreparedOp::Add) == 9 &&
-                    static_cast<int>(PreparedOp::Subtract) == 10 && static_cast<int>(PreparedOp::Multiply) == 11 &&
-                    static_cast<int>(PreparedOp::BitXor) == 24 && static_cast<int>(PreparedOp::AddConstant) == 25,
+                    static_cast<int>(PreparedOp::ReadElementAt) == 8 && static_cast<int>(PreparedOp::Negate) == 9 &&
+                    static_cast<int>(PreparedOp::Add) == 10 && static_cast<int>(PreparedOp::Subtract) == 11 &&
+                    static_cast<int>(PreparedOp::Multiply) == 12 && static_cast<int>(PreparedOp::BitXor) == 25 &&
+                    static_cast<int>(PreparedOp::AddConstant) == 26,
                 "the step table's groups follow PreparedOp's order");
 
   const PreparedStep* step = expression.steps;
@@ -456,24 +476,21 @@ readElement: {
   uint64_t index = 0;
   for (int j = 0; j < count; ++j) {
     const int entry = depth - count + j;
-    const uint64_t subscript = static_cast<uint64_t>(entry == depth - 1 ? top : below[entry + 1]);
-    const int64_t size = (variable && j < kMaxDimensionCount) ? variable->dimensions[j] : 0;
-    if (subscript > static_cast<uint64_t>(size - 1)) return false;  // the general run reports it
-    index = index * static_cast<uint64_t>(size) + subscript;
+    const int64_t subscript = entry == depth - 1 ? top : below[entry + 1];
+    if (!subscriptInside(variable, j, subscript)) return false;  // the general run reports it
+    index = index * static_cast<uint64_t>(dimensionSize(variable, j)) + static_cast<uint64_t>(subscript);
   }
-  // An element of an integer array, the common case, is read here.
-  if (variable && step->number >= kFirstUserVariable && variable->type == kVariableInteger &&
-      index < static_cast<uint64_t>(variable->elementCount)) {
-    operand = variable->integers[index];
-  } else if (!readPreparedNumber(rt, step->number, static_cast<int64_t>(index), step->readSystem, operand)) {
-    return false;
-  }
+  if (!readPreparedElement(rt, variable, *step, index, operand)) return false;
   lastElement = static_cast<int64_t>(index);
   depth -= count + 1;  // the subscripts and the placeholder
   top = below[depth];
   push(operand);
   TAMSEL_NEXT_STEP;
 }
+readElementAt:
+  lastElement = top;
+  if (!readPreparedElementAt(rt, variables, *step, top)) return false;
+  TAMSEL_NEXT_STEP;
 negate:
   top = wrapSubtract(0, top);
   TAMSEL_NEXT_STEP;
@@ -491,7 +508,7 @@ binary:
   top = applyPreparedOperation(step->op, operand, top);
   TAMSEL_NEXT_STEP;
 folded:
-  if (!applyFoldedStep(*step, top, readScalar)) return false;
+  if (!applyFoldedStep(*step, top, readScalar, [](const PreparedStep&, int64_t&) { return false; })) return false;
   TAMSEL_NEXT_STEP;
 #undef TAMSEL_NEXT_STEP
 
@@ -507,7 +524,7 @@ bool runPreparedExpression(Runtime& rt, const PreparedExpression& expression, in
   if (runPreparedPair(ev, rt.script.variables.table, expression, result)) return true;
   if (ev.loadMode || ev.referenceOnly || expression.onlyText) return false;
   int64_t lastElement = 0;
-  const bool ran = expression.isChain ? runPreparedChain(rt, expression, result)
+  const bool ran = expression.isChain ? runPreparedChain(rt, expression, result, lastElement)
                                       : runPreparedSteps(rt, expression, result, lastElement);
   if (!ran) return false;
   leavePreparedResult(ev, expression, result);

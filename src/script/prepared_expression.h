@@ -45,6 +45,8 @@ enum class PreparedOp : uint8_t {
                        // results of the running task's call level, `number` 50 or 54
   Placeholder,         // the 0 an array reference stands on while its subscripts are pushed
   ReadElement,         // an array element: `value` subscripts above a placeholder
+  ReadElementAt,       // an element of array `number` whose one subscript is the value
+                       // below it, which it replaces (no placeholder)
   Negate,
   Add,
   Subtract,
@@ -123,6 +125,7 @@ struct PreparedStep {
   int64_t value = 0;                         // constant
   union {
     PreparedSystemRead readSystem = nullptr;  // a system variable's integer reader, when it has one
+                                              // (leaves, ReadElement, ReadElementAt)
     const std::string* text;                  // CompareText: the literal
   };
 };

@@ -166,6 +166,11 @@ TEST_F(PreparedExpressionTest, GivesWhatTheGeneralEvaluatorGives) {
       // Division by zero, the one overflowing division, wrap-around.
       binary(7, '/', 0), binary(7, '%', 0), withVariable(7, '/', 1040), withVariable(7, '%', 1030),
       binary(kMin, '/', -1), binary(kMin, '%', -1),
+      // Constant divisors, which divide without a divide instruction.
+      binary(17, '/', 1), binary(-17, '%', 1), binary(kMin, '/', 7), binary(kMin, '%', 7), binary(kMax, '/', -7),
+      binary(kMax, '%', 100), binary(-99, '/', 100), binary(kMin, '/', kMin), binary(kMin + 1, '%', kMin),
+      binary(kMin, '/', 2), binary(kMax, '%', kMax), binary(-7, '/', -2), binary(kMax, '/', 3),
+      Expression().read(1002).integer(3).op('%'), Expression().read(1003).integer(-10).op('/'),
       Expression().read(1002).integer(-1).op('/'), Expression().read(1002).read(1001).integer(-2).op('/').op('%'),
       binary(kMax, '+', 1), binary(kMax, '*', 2), binary(kMin, '-', 1), Expression().read(1003).read(1003).op('*'),
       Expression().integer(kMin).op('R'), Expression().read(1001).op('R').op('R').op('R'),
@@ -204,6 +209,12 @@ TEST_F(PreparedExpressionTest, GivesWhatTheGeneralEvaluatorGives) {
       Expression().op('V', Expression::variable(1004, '$')).integer(2).op('+').op(')'),
       Expression().op('V', Expression::variable(1004, '$')).op('R').op(')'),
       Expression().element(1004, {2}).read(1000).op('+'), Expression().element(1004, {2}).reference(1000).op('+'),
+      // One subscript computed by a chain: the element continues the chain.
+      Expression().op('V', Expression::variable(1004, '$')).read(1000).integer(3).op('%').op(')'),
+      Expression().read(1000).op('V', Expression::variable(1004, '#')).read(1000).integer(2).op('/').op(')').op('+'),
+      Expression().op('V', Expression::variable(1004, '$')).element(1004, {0}).integer(10).op('/').op(')').integer(3)
+          .op('*'),
+      Expression().op('V', Expression::variable(48, '$')).read(1000).integer(1).op('-').op(')'),
       // Elements of system variables and of records without elements.
       Expression().element(48, {3}), Expression().element(700, {2}), Expression().element(1031, {0}),
       Expression().element(1040, {0}),
@@ -457,6 +468,9 @@ class RandomProgram {
         e.op('V', Expression::variable(variable, sigil()));
         if (variable == 1005) {
           e.integer(below(2)).op(',').integer(below(3));
+        } else if (below(3) == 0) {
+          // A subscript computed from a variable, inside the sizes (0 or 1).
+          e.read(static_cast<uint16_t>(pick({1000, 1001, 1002, 1003})), sigil()).integer(1).op('A');
         } else {
           e.integer(below(variable == 1004 ? 3 : 2));
         }
