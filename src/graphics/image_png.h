@@ -15,8 +15,9 @@ namespace tamsel {
 
 struct Runtime;
 
-// Returned by decodePngDirect for a file it leaves to libpng: neither the layer
-// nor the message list has been touched.
+// Returned by decodePngDirect for a file it leaves to libpng: nothing has been
+// reported; the layer may have been given the size and buffer that libpng gives
+// it before reading the image data.
 constexpr int kPngNotTaken = 1;
 
 // kDecodeOk, kDecodeReported (allocation), or kPngNotTaken.

@@ -1,7 +1,7 @@
 // The direct PNG decoder: chunks parsed here, the image data inflated whole with
 // libdeflate, rows unfiltered and converted here. It takes a file only when libpng,
 // set up as image_png.cpp sets it up, would read it without complaint and give the
-// same pixels; on any doubt it leaves the file to libpng before touching anything,
+// same pixels; on any doubt it leaves the file to libpng having reported nothing,
 // so damaged files fail the same way on both paths.
 
 #include <libdeflate.h>
@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "graphics/image_decode.h"
+#include "app/runtime.h"
 #include "graphics/image_png.h"
+#include "graphics/png_unfilter.h"
 #include "shared/whole_inflate.h"
 
 namespace tamsel {
@@ -221,40 +223,6 @@ bool buildGammaTable(uint32_t fileGammaValue, uint8_t table[256]) {
   return true;
 }
 
-uint8_t paeth(uint8_t left, uint8_t up, uint8_t upLeft) {
-  const int p = left + up - upLeft;
-  const int pa = std::abs(p - left);
-  const int pb = std::abs(p - up);
-  const int pc = std::abs(p - upLeft);
-  if (pa <= pb && pa <= pc) return left;
-  return pb <= pc ? up : upLeft;
-}
-
-// Undoes the row's filter in place; `prior` is the row above, already unfiltered
-// (zeros above the first row). `bpp` is the bytes per pixel.
-void unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length, size_t bpp) {
-  switch (filter) {
-    case 1:
-      for (size_t i = bpp; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
-      break;
-    case 2:
-      for (size_t i = 0; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + prior[i]);
-      break;
-    case 3:
-      for (size_t i = 0; i < bpp; ++i) row[i] = static_cast<uint8_t>(row[i] + (prior[i] >> 1));
-      for (size_t i = bpp; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + prior[i]) >> 1));
-      break;
-    case 4:
-      for (size_t i = 0; i < bpp; ++i) row[i] = static_cast<uint8_t>(row[i] + prior[i]);
-      for (size_t i = bpp; i < length; ++i) {
-        row[i] = static_cast<uint8_t>(row[i] + paeth(row[i - bpp], prior[i], prior[i - bpp]));
-      }
-      break;
-    default:
-      break;
-  }
-}
-
 void storePixel(uint8_t* out, uint8_t blue, uint8_t green, uint8_t red, uint8_t alpha) {
   out[0] = blue;
   out[1] = green;
@@ -288,6 +256,16 @@ void convertRow(const PngHeader& png, const uint8_t* in, uint8_t* out, const uin
       }
       break;
     case kRgba:
+      if (!kGamma) {
+        // Red and blue trade places: whole words, which the compiler vectorises.
+        for (uint32_t x = 0; x < width; ++x) {
+          uint32_t word;
+          std::memcpy(&word, in + x * 4, 4);
+          word = (word & 0xFF00FF00u) | (word >> 16 & 0xFFu) | (word & 0xFFu) << 16;
+          std::memcpy(out + x * 4, &word, 4);
+        }
+        break;
+      }
       for (uint32_t x = 0; x < width; ++x) {
         const uint8_t* s = in + x * 4;
         storePixel(out + x * 4, g(s[2]), g(s[1]), g(s[0]), s[3]);
@@ -337,20 +315,34 @@ int decodePngDirect(Runtime& rt, Layer& image, const uint8_t* data, size_t size,
   const uint8_t* compressed = nullptr;
   size_t compressedLength = 0;
   if (!gatherImageData(data, size, position, joined, compressed, compressedLength)) return kPngNotTaken;
-
   const size_t rowBytes = size_t{png->width} * png->channels;
   const size_t stride = rowBytes + 1;  // each row starts with its filter byte
   const size_t inflatedSize = stride * png->height;
   if (!windowCoversData(compressed, compressedLength, inflatedSize)) return kPngNotTaken;
-  std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[inflatedSize]);
-  std::unique_ptr<uint8_t[]> zeroRow(new (std::nothrow) uint8_t[rowBytes]());
-  if (!rows || !zeroRow) return kPngNotTaken;
+
+  // From here on the file is as sound as libpng needs to give the layer its size
+  // and buffer; only the image data itself may still send it there.
+  const auto width = static_cast<int32_t>(png->width);
+  const auto height = static_cast<int32_t>(png->height);
+  if (!allocateImagePixels(rt, image, width, height, name)) return kDecodeReported;
+  // The filtered rows go at the end of the layer's own buffer when they fit (they
+  // do unless an RGBA image is over four times higher than wide): row y is turned
+  // into pixels after rows up to y are read, and its pixels end before row y + 1.
+  const size_t bufferBytes = static_cast<size_t>(pixelBufferBytes(width, height));
+  std::unique_ptr<uint8_t[]> separate;
+  uint8_t* rows = image.pixels + (bufferBytes - inflatedSize);
+  if (inflatedSize > bufferBytes) {
+    separate.reset(new (std::nothrow) uint8_t[inflatedSize]);
+    rows = separate.get();
+  }
+  // A row of zeros above the image, then two rows unfiltered in turn.
+  std::unique_ptr<uint8_t[]> work(new (std::nothrow) uint8_t[rowBytes * 3]());
   size_t produced = 0;
-  if (!inflateWholeZlib(compressed, compressedLength, rows.get(), inflatedSize, produced) ||
+  if (!rows || !work || !inflateWholeZlib(compressed, compressedLength, rows, inflatedSize, produced) ||
       produced != inflatedSize) {
     return kPngNotTaken;
   }
-  for (uint32_t y = 0; y < png->height; ++y) {
+  for (int32_t y = 0; y < height; ++y) {
     if (rows[y * stride] > 4) return kPngNotTaken;  // libpng stops at an unknown filter
   }
 
@@ -362,20 +354,17 @@ int decodePngDirect(Runtime& rt, Layer& image, const uint8_t* data, size_t size,
   uint32_t lookup[256];
   buildLookup(*png, gamma, lookup);
 
-  if (!allocateImagePixels(rt, image, static_cast<int32_t>(png->width), static_cast<int32_t>(png->height), name)) {
-    return kDecodeReported;
-  }
+  const PngUnfilterTable& unfilter = rt.graphics.pngUnfilters;
+  const PngUnfilterRow byFilter[5] = {nullptr, unfilter.sub, unfilter.up, unfilter.average, unfilter.paeth};
   const size_t bpp = png->channels;
-  const uint8_t* prior = zeroRow.get();
-  for (uint32_t y = 0; y < png->height; ++y) {
-    uint8_t* row = rows.get() + y * stride;
-    unfilterRow(row[0], row + 1, prior, rowBytes, bpp);
-    if (corrected) {
-      convertRow<true>(*png, row + 1, pixelRow(image, static_cast<int32_t>(y)), lookup, gamma);
-    } else {
-      convertRow<false>(*png, row + 1, pixelRow(image, static_cast<int32_t>(y)), lookup, gamma);
-    }
-    prior = row + 1;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* filtered = rows + y * stride;
+    uint8_t* current = work.get() + rowBytes * (1 + (y & 1));
+    const uint8_t* prior = y == 0 ? work.get() : work.get() + rowBytes * (2 - (y & 1));
+    if (filtered[0] == 0) std::memcpy(current, filtered + 1, rowBytes);
+    else byFilter[filtered[0]](filtered + 1, current, prior, rowBytes, bpp);
+    if (corrected) convertRow<true>(*png, current, pixelRow(image, y), lookup, gamma);
+    else convertRow<false>(*png, current, pixelRow(image, y), lookup, gamma);
   }
   image.useAlpha = png->colourType == kGreyAlpha || png->colourType == kRgba;
   return kDecodeOk;

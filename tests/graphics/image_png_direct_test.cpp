@@ -16,6 +16,8 @@
 #include "app/runtime.h"
 #include "graphics/image_decode.h"
 #include "graphics/image_png.h"
+#include "graphics/png_unfilter.h"
+#include "graphics/processor_features.h"
 #include "graphics/png_test_files.h"
 #include "support/test_support.h"
 
@@ -35,8 +37,10 @@ struct Outcome {
 
 using Decoder = std::function<int(Runtime&, Layer&, const uint8_t*, size_t, std::string_view)>;
 
-Outcome decodeWith(const Decoder& decoder, const std::vector<uint8_t>& bytes) {
+Outcome decodeWith(const Decoder& decoder, const std::vector<uint8_t>& bytes,
+                   PrimitiveLevel level = PrimitiveLevel::Reference) {
   Runtime rt;
+  bindPngUnfilterTable(rt.graphics.pngUnfilters, level);
   Layer image;
   Outcome out;
   out.result = decoder(rt, image, bytes.data(), bytes.size(), "img\\test.png");
@@ -51,18 +55,24 @@ Outcome decodeWith(const Decoder& decoder, const std::vector<uint8_t>& bytes) {
 
 // Decodes `bytes` both ways and expects one outcome; tells whether the direct
 // decoder took the file.
+// The direct decoder runs with the reference unfilters and with the vector ones.
 bool expectSameBothWays(const std::vector<uint8_t>& bytes) {
   const Outcome library = decodeWith(decodePngWithLibpng, bytes);
   const Outcome direct = decodeWith(decodePngDirect, bytes);
   if (direct.result == kPngNotTaken) {
     EXPECT_TRUE(direct.codes.empty());
-    EXPECT_EQ(Layer().width, direct.width);
-    EXPECT_EQ(Layer().height, direct.height);
     // decodePng then hands the file to libpng.
     const Outcome chosen = decodeWith(decodePng, bytes);
     EXPECT_EQ(library.result, chosen.result);
     EXPECT_EQ(library.codes, chosen.codes);
+    EXPECT_EQ(library.width, chosen.width);
+    EXPECT_EQ(library.height, chosen.height);
     return false;
+  }
+  if (primitiveLevelAvailable(detectProcessor(), PrimitiveLevel::Sse2)) {
+    const Outcome vector = decodeWith(decodePngDirect, bytes, PrimitiveLevel::Sse2);
+    EXPECT_EQ(direct.result, vector.result);
+    EXPECT_TRUE(direct.pixels == vector.pixels) << "the vector unfilters differ";
   }
   EXPECT_EQ(library.result, direct.result);
   EXPECT_EQ(library.codes, direct.codes);
@@ -281,6 +291,7 @@ TEST(PngDirect, UnusualButSoundFilesAreTaken) {
       {"one-byte IDAT chunks", Assembled().chunk("IHDR", headerData(9, 7, 6)).imageData(longStream, 1).end().file},
       {"empty IDAT chunks between", Assembled().chunk("IHDR", headerData(9, 7, 6)).chunk("IDAT", {})
                                         .imageData(longStream, 100).chunk("IDAT", {}).end().file},
+      {"RGBA far higher than wide (rows inflated apart from the layer)", rgbaFile(1, 40)},
       {"no IEND", Assembled().chunk("IHDR", headerData(9, 7, 6)).imageData(longStream).file},
       {"garbage after the IDAT run", [&] {
          auto f = Assembled().chunk("IHDR", headerData(9, 7, 6)).imageData(longStream).file;
