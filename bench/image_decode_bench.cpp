@@ -21,6 +21,8 @@
 #include "app/runtime.h"
 #include "graphics/image_decode.h"
 #include "graphics/image_png.h"
+#include "graphics/png_unfilter.h"
+#include "graphics/processor_features.h"
 #include "graphics/image_writer.h"
 
 namespace {
@@ -64,8 +66,19 @@ const std::vector<uint8_t>& jpegFile() {
   return file;
 }
 
-void decodeIntoLayer(benchmark::State& state, tamsel::MediaKind kind, const std::vector<uint8_t>& file) {
+// The unfilters of the processor's best level, as start-up binds them.
+tamsel::PrimitiveLevel bestLevel() {
+  const tamsel::ProcessorFeatures features = tamsel::detectProcessor();
+  for (auto level : {tamsel::PrimitiveLevel::Avx2, tamsel::PrimitiveLevel::Sse2}) {
+    if (tamsel::primitiveLevelAvailable(features, level)) return level;
+  }
+  return tamsel::PrimitiveLevel::Reference;
+}
+
+void decodeIntoLayer(benchmark::State& state, tamsel::MediaKind kind, const std::vector<uint8_t>& file,
+                     tamsel::PrimitiveLevel level = bestLevel()) {
   tamsel::Runtime rt;
+  tamsel::bindPngUnfilterTable(rt.graphics.pngUnfilters, level);
   for (auto _ : state) {
     tamsel::Layer image;
     const int result = tamsel::decodeImage(rt, image, kind, file.data(), file.size(), "bench");
@@ -80,6 +93,9 @@ void decodeIntoLayer(benchmark::State& state, tamsel::MediaKind kind, const std:
 }
 
 void BM_PngIntoLayer(benchmark::State& state) { decodeIntoLayer(state, tamsel::MediaKind::Png, pngFile()); }
+void BM_PngIntoLayerPlainUnfilters(benchmark::State& state) {
+  decodeIntoLayer(state, tamsel::MediaKind::Png, pngFile(), tamsel::PrimitiveLevel::Reference);
+}
 
 void BM_PngIntoLayerThroughLibpng(benchmark::State& state) {
   const std::vector<uint8_t>& file = pngFile();
@@ -179,6 +195,7 @@ void BM_BareLibjpeg(benchmark::State& state) {
 
 BENCHMARK(BM_BareLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngIntoLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngIntoLayerPlainUnfilters)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngIntoLayerThroughLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLibdeflateOfPngData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLibjpeg)->Unit(benchmark::kMillisecond);

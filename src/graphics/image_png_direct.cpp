@@ -115,12 +115,12 @@ bool readChunksBeforeImageData(const uint8_t* file, size_t size, size_t& positio
   if (!nextChunk(file, size, position, chunk) || !readHeaderChunk(chunk, png)) return false;
   bool seenTransparency = false;
   for (;;) {
-    const size_t start = position;
+    // The image data is checked with the rest of its run.
+    if (size - position >= 8 && readU32BE(file + position + 4) == chunkType("IDAT")) {
+      return png.colourType != kPalette || png.paletteEntries > 0;
+    }
     if (!nextChunk(file, size, position, chunk)) return false;
     switch (chunk.type) {
-      case chunkType("IDAT"):
-        position = start;
-        return png.colourType != kPalette || png.paletteEntries > 0;
       case chunkType("PLTE"):
         if (png.colourType != kPalette || png.paletteEntries > 0 || seenTransparency || chunk.length == 0 ||
             chunk.length > 768 || chunk.length % 3 != 0) {
