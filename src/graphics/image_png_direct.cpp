@@ -31,6 +31,12 @@ constexpr uint32_t kLongestChunk = 8000000;
 constexpr uint32_t kLowestGamma = 16;
 constexpr uint32_t kHighestGamma = 625000000;
 
+// gAMA values near sRGB's 45455 that libpng never corrects for, whether it keeps
+// them, replaces them by sRGB's, or drops them with a colour space an sRGB or cHRM
+// chunk made invalid. Only these may stand beside such chunks.
+constexpr uint32_t kLowestNeutralGamma = 44000;
+constexpr uint32_t kHighestNeutralGamma = 47000;
+
 enum ColourType : uint8_t { kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6 };
 
 constexpr uint32_t chunkType(const char (&name)[5]) {
@@ -108,15 +114,21 @@ bool readHeaderChunk(const Chunk& chunk, PngHeader& png) {
 }
 
 // The chunks libpng reads before the image data, in the order and forms it takes
-// without a warning. Chunks that change colours through the colour space (sRGB,
-// iCCP, cHRM) and every misplaced, repeated or malformed chunk are left to libpng.
+// without a warning. Files with an ICC profile, with sRGB or cHRM beside a gAMA
+// value libpng might correct for, and with any misplaced, repeated or malformed
+// chunk that matters to the pixels are left to libpng.
 bool readChunksBeforeImageData(const uint8_t* file, size_t size, size_t& position, PngHeader& png) {
   Chunk chunk;
   if (!nextChunk(file, size, position, chunk) || !readHeaderChunk(chunk, png)) return false;
   bool seenTransparency = false;
+  bool seenColourSpace = false;
   for (;;) {
     // The image data is checked with the rest of its run.
     if (size - position >= 8 && readU32BE(file + position + 4) == chunkType("IDAT")) {
+      if (seenColourSpace && png.gamma != 0 &&
+          (png.gamma < kLowestNeutralGamma || png.gamma > kHighestNeutralGamma)) {
+        return false;
+      }
       return png.colourType != kPalette || png.paletteEntries > 0;
     }
     if (!nextChunk(file, size, position, chunk)) return false;
@@ -155,11 +167,15 @@ bool readChunksBeforeImageData(const uint8_t* file, size_t size, size_t& positio
         png.gamma = readU32BE(chunk.data);
         if (png.gamma < kLowestGamma || png.gamma > kHighestGamma) return false;
         break;
+      case chunkType("sRGB"):
+      case chunkType("cHRM"):
+        // Whatever their form, these leave the samples alone unless a gAMA chunk
+        // asks for a correction (checked at the end).
+        seenColourSpace = true;
+        break;
       case chunkType("IHDR"):
       case chunkType("IEND"):
-      case chunkType("sRGB"):
       case chunkType("iCCP"):
-      case chunkType("cHRM"):
         return false;
       default:
         // Other critical chunks are refused by libpng; ancillary ones do not change pixels.

@@ -308,6 +308,15 @@ TEST(PngDirect, UnusualButSoundFilesAreTaken) {
            .imageData(compressed(indexRows)).end().file},
       {"palette with gAMA", Assembled().chunk("IHDR", headerData(64, 4, 3)).chunk("gAMA", {0, 0, 0x86, 0xA0})
                                 .chunk("PLTE", paletteEntries(256)).imageData(compressed(indexRows)).end().file},
+      {"sRGB", Assembled().chunk("IHDR", headerData(9, 7, 6)).chunk("sRGB", {0}).imageData(longStream).end().file},
+      {"sRGB, gAMA and cHRM as encoders write them",
+       Assembled().chunk("IHDR", headerData(9, 7, 6)).chunk("sRGB", {0}).chunk("gAMA", {0, 0, 0xB1, 0x8F})
+           .chunk("cHRM", {0, 0, 0x7A, 0x26, 0, 0, 0x80, 0x84, 0, 0, 0xFA, 0, 0, 0, 0x80, 0xE8,
+                           0, 0, 0x75, 0x30, 0, 0, 0xEA, 0x60, 0, 0, 0x3A, 0x98, 0, 0, 0x17, 0x70})
+           .imageData(longStream).end().file},
+      {"gAMA near sRGB's, then a damaged sRGB and a bad cHRM",
+       Assembled().chunk("IHDR", headerData(9, 7, 6)).chunk("gAMA", {0, 0, 0xAF, 0xC8}).chunk("sRGB", {9, 9})
+           .chunk("sRGB", {7}).chunk("cHRM", std::vector<uint8_t>(32, 1)).imageData(longStream).end().file},
       {"grey key and gAMA", Assembled().chunk("IHDR", headerData(64, 4, 0)).chunk("gAMA", {0, 1, 0x86, 0xA0})
                                 .chunk("tRNS", {0, 70}).imageData(compressed(indexRows)).end().file},
   };
@@ -343,9 +352,13 @@ TEST(PngDirect, FilesLibpngRefusesOrBendsAreLeftToIt) {
   };
   const Case cases[] = {
       {"unknown critical chunk", rgba().chunk("TEST", {1}).imageData(stream).end().file},
-      {"sRGB", rgba().chunk("sRGB", {0}).imageData(stream).end().file},
-      {"sRGB and gAMA", rgba().chunk("gAMA", {0, 0, 0x27, 0x10}).chunk("sRGB", {0}).imageData(stream).end().file},
-      {"cHRM", rgba().chunk("cHRM", std::vector<uint8_t>(32, 1)).imageData(stream).end().file},
+      {"sRGB and a gAMA far from it", rgba().chunk("gAMA", {0, 0, 0x27, 0x10}).chunk("sRGB", {0}).imageData(stream)
+                                          .end().file},
+      {"sRGB, then a gAMA at the edge of its band", rgba().chunk("sRGB", {0}).chunk("gAMA", {0, 0, 0xBA, 0x7F}).imageData(stream)
+                                            .end().file},
+      {"cHRM and a gAMA to correct for", rgba().chunk("cHRM", std::vector<uint8_t>(32, 1)).chunk("gAMA", {0, 1, 0x86, 0xA0})
+                                             .imageData(stream).end().file},
+      {"iCCP", rgba().chunk("iCCP", {'a', 0, 0, 0x78, 0x9C, 3, 0, 0, 0, 0, 1}).imageData(stream).end().file},
       {"two gAMA", rgba().chunk("gAMA", {0, 0, 0x27, 0x10}).chunk("gAMA", {0, 0, 0xB1, 0x8F}).imageData(stream).end().file},
       {"gAMA out of range", rgba().chunk("gAMA", {0, 0, 0, 15}).imageData(stream).end().file},
       {"gAMA too short", rgba().chunk("gAMA", {0, 0, 1}).imageData(stream).end().file},
