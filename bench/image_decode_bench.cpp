@@ -1,8 +1,11 @@
 // Decoding a 1280 x 720 RGBA PNG and a 1280 x 720 JPEG from memory into a layer
 // buffer, next to the libraries decoding the same files on their own (PNG as RGBA
 // rows, JPEG as RGB rows, into a buffer allocated, not cleared, for each image).
+// The PNG goes through the engine's direct decoder and, for comparison, through its
+// libpng path; libdeflate alone inflating the same image data shows the floor.
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <png.h>
 
 #include <cstdio>
@@ -17,6 +20,9 @@
 
 #include "app/runtime.h"
 #include "graphics/image_decode.h"
+#include "graphics/image_png.h"
+#include "graphics/png_unfilter.h"
+#include "graphics/processor_features.h"
 #include "graphics/image_writer.h"
 
 namespace {
@@ -60,8 +66,19 @@ const std::vector<uint8_t>& jpegFile() {
   return file;
 }
 
-void decodeIntoLayer(benchmark::State& state, tamsel::MediaKind kind, const std::vector<uint8_t>& file) {
+// The unfilters of the processor's best level, as start-up binds them.
+tamsel::PrimitiveLevel bestLevel() {
+  const tamsel::ProcessorFeatures features = tamsel::detectProcessor();
+  for (auto level : {tamsel::PrimitiveLevel::Avx2, tamsel::PrimitiveLevel::Sse2}) {
+    if (tamsel::primitiveLevelAvailable(features, level)) return level;
+  }
+  return tamsel::PrimitiveLevel::Reference;
+}
+
+void decodeIntoLayer(benchmark::State& state, tamsel::MediaKind kind, const std::vector<uint8_t>& file,
+                     tamsel::PrimitiveLevel level = bestLevel()) {
   tamsel::Runtime rt;
+  tamsel::bindPngUnfilterTable(rt.graphics.pngUnfilters, level);
   for (auto _ : state) {
     tamsel::Layer image;
     const int result = tamsel::decodeImage(rt, image, kind, file.data(), file.size(), "bench");
@@ -76,6 +93,55 @@ void decodeIntoLayer(benchmark::State& state, tamsel::MediaKind kind, const std:
 }
 
 void BM_PngIntoLayer(benchmark::State& state) { decodeIntoLayer(state, tamsel::MediaKind::Png, pngFile()); }
+void BM_PngIntoLayerPlainUnfilters(benchmark::State& state) {
+  decodeIntoLayer(state, tamsel::MediaKind::Png, pngFile(), tamsel::PrimitiveLevel::Reference);
+}
+
+void BM_PngIntoLayerThroughLibpng(benchmark::State& state) {
+  const std::vector<uint8_t>& file = pngFile();
+  tamsel::Runtime rt;
+  for (auto _ : state) {
+    tamsel::Layer image;
+    const int result = tamsel::decodePngWithLibpng(rt, image, file.data(), file.size(), "bench");
+    benchmark::DoNotOptimize(image.pixels);
+    std::free(image.pixels);
+    if (result != 0) {
+      state.SkipWithError("decoding failed");
+      break;
+    }
+  }
+}
+
+uint32_t bigEndian32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+
+// The image data of the file's IDAT chunks, joined.
+std::vector<uint8_t> imageData(const std::vector<uint8_t>& file) {
+  std::vector<uint8_t> data;
+  for (size_t at = 8; at + 12 <= file.size();) {
+    const uint32_t length = bigEndian32(file.data() + at);
+    if (std::memcmp(file.data() + at + 4, "IDAT", 4) == 0) {
+      data.insert(data.end(), file.begin() + at + 8, file.begin() + at + 8 + length);
+    }
+    at += 12 + length;
+  }
+  return data;
+}
+
+void BM_BareLibdeflateOfPngData(benchmark::State& state) {
+  const std::vector<uint8_t> data = imageData(pngFile());
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  for (auto _ : state) {
+    const size_t size = (static_cast<size_t>(kWidth) * 4 + 1) * kHeight;
+    std::unique_ptr<uint8_t[]> rows(new uint8_t[size]);
+    if (libdeflate_zlib_decompress(decompressor, data.data(), data.size(), rows.get(), size, nullptr) !=
+        LIBDEFLATE_SUCCESS) {
+      state.SkipWithError("libdeflate failed");
+      break;
+    }
+    benchmark::DoNotOptimize(rows.get());
+  }
+  libdeflate_free_decompressor(decompressor);
+}
 void BM_JpegIntoLayer(benchmark::State& state) { decodeIntoLayer(state, tamsel::MediaKind::Jpeg, jpegFile()); }
 
 struct MemoryReader {
@@ -129,6 +195,9 @@ void BM_BareLibjpeg(benchmark::State& state) {
 
 BENCHMARK(BM_BareLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngIntoLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngIntoLayerPlainUnfilters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngIntoLayerThroughLibpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLibdeflateOfPngData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLibjpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegIntoLayer)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,9 @@
 // Loading pack entries through the engine (look-up, read, inflate, check) against
-// bare zlib uncompress of the same entries from memory, and look-ups in a mount of
-// 100000 entries. Run by hand: build/bench/pack_bench.
+// bare zlib uncompress and bare libdeflate of the same entries from memory, and
+// look-ups in a mount of 100000 entries. Run by hand: build/bench/pack_bench.
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -171,6 +172,24 @@ void BM_BareUncompressFromMemory(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * game.totalSize));
 }
 
+void BM_BareLibdeflateFromMemory(benchmark::State& state) {
+  PackGame& game = loadGame();
+  std::vector<uint8_t> out(*std::max_element(game.sizes.begin(), game.sizes.end()));
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  for (auto _ : state) {
+    for (size_t i = 0; i < game.stored.size(); ++i) {
+      size_t produced = 0;
+      if (libdeflate_zlib_decompress(decompressor, game.stored[i].data(), game.stored[i].size(), out.data(),
+                                     game.sizes[i], &produced) != LIBDEFLATE_SUCCESS) {
+        state.SkipWithError("libdeflate failed");
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  libdeflate_free_decompressor(decompressor);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * game.totalSize));
+}
+
 void BM_LookUp10000Of100000(benchmark::State& state) {
   PackGame& game = lookUpGame();
   std::mt19937 random(2);
@@ -200,6 +219,7 @@ void BM_LookUp10000MissingOf100000(benchmark::State& state) {
 
 BENCHMARK(BM_LoadEveryEntryFromPack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareUncompressFromMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLibdeflateFromMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookUp10000Of100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookUp10000MissingOf100000)->Unit(benchmark::kMillisecond);
 

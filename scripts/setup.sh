@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git python3
-  libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
+  libsdl2-dev zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev libpixman-1-dev
   libx11-dev xvfb xauth openbox x11-utils libgl1-mesa-dri
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation fonts-dejavu-core

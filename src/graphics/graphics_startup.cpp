@@ -21,6 +21,7 @@ void bindPrimitives(Runtime& rt) {
   else if (vector && primitiveLevelAvailable(g.processor, PrimitiveLevel::Sse2)) g.primitiveLevel = PrimitiveLevel::Sse2;
   bindPrimitiveTable(g.primitives, g.primitiveLevel);
   bindDrawKernels(g.drawKernels, g.primitiveLevel);
+  bindPngUnfilterTable(g.pngUnfilters, g.primitiveLevel);
 }
 
 void seedPixelRandom(Runtime& rt) {

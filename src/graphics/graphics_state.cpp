@@ -8,6 +8,7 @@ namespace tamsel {
 GraphicsState::GraphicsState() {
   bindPrimitiveTable(primitives, PrimitiveLevel::Reference);
   bindDrawKernels(drawKernels, PrimitiveLevel::Reference);
+  bindPngUnfilterTable(pngUnfilters, PrimitiveLevel::Reference);
 }
 
 // A runtime thrown away without shut-down (tests) still frees its layers.

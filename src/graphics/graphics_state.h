@@ -9,6 +9,7 @@
 #include "graphics/frame_file.h"
 #include "graphics/glyph_state.h"
 #include "graphics/pixel_primitives.h"
+#include "graphics/png_unfilter.h"
 #include "graphics/processor_features.h"
 #include "graphics/worker_pool.h"
 
@@ -21,6 +22,7 @@ struct GraphicsState {
   PrimitiveLevel primitiveLevel = PrimitiveLevel::Reference;
   PrimitiveTable primitives{};                        // the reference routines until start-up binds
   DrawKernels drawKernels{};                          // bound with the primitives, same level
+  PngUnfilterTable pngUnfilters{};                    // bound with the primitives, same level
   ScaleTables layerScaleTables;                       // kept between layer scalings
   // The shuffle filter's own generator (seeded at start-up); no other code draws from it.
   uint32_t pixelRandomState = 0;

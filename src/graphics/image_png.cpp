@@ -1,5 +1,6 @@
-// PNG through libpng, read from the file image in memory. libpng reports errors by
-// calling back and never returning; the callback jumps back to decodePng, so no
+// PNG through libpng, read from the file image in memory, for the files the direct
+// decoder (image_png_direct.cpp) leaves to it. libpng reports errors by
+// calling back and never returning; the callback jumps back to decodePngWithLibpng, so no
 // object with a destructor may be alive in this file across a libpng call.
 
 #include <png.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "graphics/image_decode.h"
+#include "graphics/image_png.h"
 #include "resource/error_report.h"
 
 namespace tamsel {
@@ -69,7 +71,7 @@ int readPng(Runtime& rt, png_structp png, png_infop info, Layer& image, std::str
 
 }  // namespace
 
-int decodePng(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name) {
+int decodePngWithLibpng(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
   if (!png) return kDecodeFailed;
   png_infop info = png_create_info_struct(png);
@@ -84,6 +86,11 @@ int decodePng(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::
   if (setjmp(png_jmpbuf(png)) == 0) result = readPng(rt, png, info, image, name);
   png_destroy_read_struct(&png, &info, nullptr);
   return result;
+}
+
+int decodePng(Runtime& rt, Layer& image, const uint8_t* data, size_t size, std::string_view name) {
+  const int direct = decodePngDirect(rt, image, data, size, name);
+  return direct != kPngNotTaken ? direct : decodePngWithLibpng(rt, image, data, size, name);
 }
 
 }  // namespace tamsel

@@ -16,6 +16,8 @@ const char kLibraryList[] =
     "  Copyright (C) 1997-2023 Sam Lantinga. zlib License.\n"
     "・zlib\n"
     "  Copyright (C) 1995-2022 Jean-loup Gailly and Mark Adler. zlib License.\n"
+    "・libdeflate\n"
+    "  Copyright 2016 Eric Biggers. MIT License.\n"
     "・libpng\n"
     "  Copyright (c) 1995-2023 The PNG Reference Library Authors. PNG Reference Library License version 2.\n"
     "・libjpeg-turbo\n"

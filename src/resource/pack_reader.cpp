@@ -16,6 +16,7 @@
 #include "shared/checksum.h"
 #include "shared/message_codes.h"
 #include "shared/sjis.h"
+#include "shared/whole_inflate.h"
 
 namespace tamsel {
 namespace {
@@ -78,6 +79,25 @@ bool resizeFor(std::vector<uint8_t>& bytes, size_t size) {
   return true;
 }
 
+// Inflates a zlib entry into `out` (sized to the recorded size) and gives zlib's
+// one-shot result code; on Z_OK `out` is cut to what the stream held, so a stream
+// shorter than recorded never leaves stale bytes. libdeflate does the work; when it
+// refuses, zlib inflates again to tell a full buffer from damage, as it always has.
+int inflateEntry(const std::vector<uint8_t>& stored, std::vector<uint8_t>& out) {
+  size_t produced = 0;
+  if (inflateWholeZlib(stored.data(), stored.size(), out.data(), out.size(), produced)) {
+    out.resize(produced);
+    return Z_OK;
+  }
+  uLongf inflatedSize = static_cast<uLongf>(out.size());
+  // zlib refuses a null destination even for an empty result.
+  Bytef scratch = 0;
+  const int result = ::uncompress(out.empty() ? &scratch : out.data(), &inflatedSize,
+                                  stored.empty() ? &scratch : stored.data(), static_cast<uLong>(stored.size()));
+  if (result == Z_OK) out.resize(inflatedSize);
+  return result;
+}
+
 }  // namespace
 
 PackReadStatus readPackEntryData(std::FILE* file, uint64_t base, uint64_t packLength, uint64_t infoOffset,
@@ -138,16 +158,8 @@ PackReadStatus readPackEntryData(std::FILE* file, uint64_t base, uint64_t packLe
     repaired = repair == RepairResult::Repaired;
   }
   for (;;) {
-    uLongf inflatedSize = static_cast<uLongf>(out.size());
-    // zlib refuses a null destination even for an empty result.
-    Bytef scratch = 0;
-    const int result = ::uncompress(out.empty() ? &scratch : out.data(), &inflatedSize,
-                                    stored.empty() ? &scratch : stored.data(), static_cast<uLong>(stored.size()));
-    if (result == Z_OK) {
-      // A stream shorter than recorded: keep what it holds, never stale bytes.
-      out.resize(inflatedSize);
-      return repaired ? PackReadStatus::Repaired : PackReadStatus::Ok;
-    }
+    const int result = inflateEntry(stored, out);
+    if (result == Z_OK) return repaired ? PackReadStatus::Repaired : PackReadStatus::Ok;
     if (result == Z_DATA_ERROR && !repairTried) {
       // The stored bytes are corrupt: repair them once and inflate again.
       repairTried = true;
