@@ -13,7 +13,8 @@
 //   ninja -C build-bench compose_bench
 //   build-bench/bench/compose_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
-// Arguments of the engine's cases: primitive level (0 reference, 1 SSE2, 2 AVX2)
+// Arguments of the engine's cases: primitive level (0 reference, 1 SSE2, 3 SSE2 with
+// the SSSE3 blends, 2 AVX2)
 // and the worker count (scenes) or the opacity (kernels).
 
 #include <benchmark/benchmark.h>
@@ -317,7 +318,7 @@ void BM_ScreenCopy(benchmark::State& state) {
 
 void kernelArguments(benchmark::internal::Benchmark* b) {
   for (int opacity : {256, 192}) {
-    for (int level : {0, 1, 2}) b->Args({level, opacity});
+    for (int level : {0, 1, 3, 2}) b->Args({level, opacity});
   }
   b->ArgNames({"level", "opacity"})->Unit(benchmark::kMicrosecond);
 }
@@ -328,7 +329,7 @@ void pixmanKernelArguments(benchmark::internal::Benchmark* b) {
 
 void engineArguments(benchmark::internal::Benchmark* b) {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  for (int level : {0, 1, 2}) {
+  for (int level : {0, 1, 3, 2}) {
     b->Args({level, 1});
     if (cores > 1) b->Args({level, cores});
   }
