@@ -353,7 +353,7 @@ void scaleBilinear(ScaleContext& context, uint8_t* dst, const uint8_t* src, int6
   FilteredRows cache{t.rowCache.data(), t.rowCache.data() + static_cast<size_t>(dstWidth) * 4};
   const auto filter = [&](int64_t sy, uint16_t* out) {
     plainHorizontalPass(src + static_cast<size_t>(sy) * srcStride, t.columnSource.data(), t.columnFraction.data(),
-                        firstColumn, endColumn, out);
+                        span.firstColumn, span.endColumn, out);
   };
   for (int32_t r = firstRow; r < endRow; ++r) {
     uint8_t* row = dst + static_cast<size_t>(r) * dstWidth * 4;
