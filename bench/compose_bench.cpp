@@ -1,16 +1,21 @@
-// Composition of a typical 1280 x 720 game screen, against pixman compositing the
-// same scene and against a plain copy of the screen buffer (the memory bound):
-//   opaque background, three alpha sprites of 400 x 700, a message window of
-//   1280 x 240 with alpha at opacity 192, a text layer with alpha.
-// Also the Normal and the Alpha kernel at full opacity over a whole screen on one
-// thread, each beside pixman's copy and blend and the plain copy.
+// Composition of 1280 x 720 game screens, against pixman compositing the same
+// scenes and against a plain copy of the screen buffer (the memory bound):
+//   Crowded: opaque background, three alpha sprites of 400 x 700 with soft edges,
+//     a message window of 1280 x 240 with alpha at opacity 192, a 1200 x 200 text
+//     layer with alpha;
+//   Typical: opaque background, one 400 x 700 sprite, the message window at
+//     opacity 192 and a full-screen text layer (transparent but for its lines).
+// Also the Normal and the Alpha kernel over a whole screen on one thread at
+// opacities 256 and 192, each beside pixman doing the same (copy or OVER, with a
+// solid mask for the opacity) and the plain copy.
 //
-//   cmake -S . -B build-bench -DTAMSEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
-//   cmake --build build-bench --target compose_bench -j2
-//   build-bench/bench/compose_bench
+//   cmake -S . -B build-bench -G Ninja -DTAMSEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+//   ninja -C build-bench compose_bench
+//   build-bench/bench/compose_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
-// Arguments of the engine's cases: primitive level (0 reference, 1 SSE2, 2 AVX2)
-// and, for the scene, the worker count.
+// Arguments of the engine's cases: primitive level (0 reference, 1 SSE2, 3 SSE2 with
+// the SSSE3 blends, 2 AVX2)
+// and the worker count (scenes) or the opacity (kernels).
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -63,35 +68,57 @@ Picture sprite(int x, int seed) {
   return p;
 }
 
-std::vector<Picture> scene() {
-  std::vector<Picture> s;
-  Picture background{0, 0, kWidth, kHeight, false, 256, {}};
-  background.pixels.resize(kScreenBytes / 4);
+Picture background() {
+  Picture p{0, 0, kWidth, kHeight, false, 256, {}};
+  p.pixels.resize(kScreenBytes / 4);
   for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) background.pixels[y * kWidth + x] = pack(255, x & 255, y & 255, (x + y) & 255);
+    for (int x = 0; x < kWidth; ++x) p.pixels[y * kWidth + x] = pack(255, x & 255, y & 255, (x + y) & 255);
   }
-  s.push_back(std::move(background));
-  for (int i = 0; i < 3; ++i) s.push_back(sprite(40 + 420 * i, 50 * i));
-  Picture window{0, 480, kWidth, 240, true, 192, {}};
-  window.pixels.resize(kWidth * 240);
+  return p;
+}
+
+Picture messageWindow() {
+  Picture p{0, 480, kWidth, 240, true, 192, {}};
+  p.pixels.resize(kWidth * 240);
   for (int y = 0; y < 240; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const bool border = y < 4 || y >= 236 || x < 4 || x >= kWidth - 4;
-      window.pixels[y * kWidth + x] = border ? pack(255, 240, 240, 255) : pack(200, 10, 20, 60 + y / 4);
+      p.pixels[y * kWidth + x] = border ? pack(255, 240, 240, 255) : pack(200, 10, 20, 60 + y / 4);
     }
   }
-  s.push_back(std::move(window));
-  // Text: mostly transparent, with strokes of opaque and anti-aliased pixels.
-  Picture text{40, 500, 1200, 200, true, 256, {}};
-  text.pixels.resize(1200 * 200);
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 1200; ++x) {
-      const int cell = (x % 24) * 7 + (y % 32) * 13;
-      const int a = (y % 32) >= 26 ? 0 : cell % 11 == 0 ? 255 : cell % 11 == 1 ? 128 : 0;
-      text.pixels[y * 1200 + x] = a ? pack(a, 255, 255, 255) : kTransparentPixel;
+  return p;
+}
+
+// Text: transparent, with lines of opaque and anti-aliased strokes in rows
+// textTop..textTop + textHeight - 1 of a picture at (x, y).
+Picture textLayer(int x, int y, int width, int height, int textTop, int textHeight) {
+  Picture p{x, y, width, height, true, 256, {}};
+  p.pixels.assign(static_cast<size_t>(width) * height, kTransparentPixel);
+  for (int row = textTop; row < textTop + textHeight; ++row) {
+    for (int i = 0; i < width; ++i) {
+      const int cell = (i % 24) * 7 + (row % 32) * 13;
+      const int a = (row % 32) >= 26 ? 0 : cell % 11 == 0 ? 255 : cell % 11 == 1 ? 128 : 0;
+      if (a) p.pixels[static_cast<size_t>(row) * width + i] = pack(a, 255, 255, 255);
     }
   }
-  s.push_back(std::move(text));
+  return p;
+}
+
+std::vector<Picture> crowdedScene() {
+  std::vector<Picture> s;
+  s.push_back(background());
+  for (int i = 0; i < 3; ++i) s.push_back(sprite(40 + 420 * i, 50 * i));
+  s.push_back(messageWindow());
+  s.push_back(textLayer(40, 500, 1200, 200, 0, 200));
+  return s;
+}
+
+std::vector<Picture> typicalScene() {
+  std::vector<Picture> s;
+  s.push_back(background());
+  s.push_back(sprite(440, 0));
+  s.push_back(messageWindow());
+  s.push_back(textLayer(0, 0, kWidth, kHeight, 500, 200));
   return s;
 }
 
@@ -198,54 +225,78 @@ void runPixman(benchmark::State& state, const std::vector<Picture>& pictures) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kScreenBytes));
 }
 
-const std::vector<Picture>& fullScene() {
-  static const std::vector<Picture> pictures = scene();
+const std::vector<Picture>& crowded() {
+  static const std::vector<Picture> pictures = crowdedScene();
   return pictures;
 }
 
-void BM_SceneEngine(benchmark::State& state) { runEngine(state, fullScene()); }
-void BM_ScenePixman(benchmark::State& state) { runPixman(state, fullScene()); }
+const std::vector<Picture>& typical() {
+  static const std::vector<Picture> pictures = typicalScene();
+  return pictures;
+}
 
-// One kernel over a whole screen, row by row on one thread: the background copied
-// (Normal) or blended with its alpha (Alpha), both at full opacity.
+void BM_SceneEngine(benchmark::State& state) { runEngine(state, crowded()); }
+void BM_ScenePixman(benchmark::State& state) { runPixman(state, crowded()); }
+void BM_TypicalSceneEngine(benchmark::State& state) { runEngine(state, typical()); }
+void BM_TypicalScenePixman(benchmark::State& state) { runPixman(state, typical()); }
+
+// The background with an alpha gradient (every value once per 256 pixels), as the
+// engine takes it and premultiplied for pixman.
+std::vector<uint32_t> gradientSource(bool premultiplied) {
+  std::vector<uint32_t> source = background().pixels;
+  for (size_t i = 0; i < source.size(); ++i) {
+    const uint32_t a = static_cast<uint32_t>(i % 256);
+    if (!premultiplied) {
+      source[i] = (source[i] & 0xFFFFFF) | a << 24;
+      continue;
+    }
+    auto channel = [&](int shift) { return ((source[i] >> shift) & 255) * a / 255; };
+    source[i] = a << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+  }
+  return source;
+}
+
+// One kernel over a whole screen, row by row on one thread: the background drawn
+// without its alpha (Normal) or blended with it (Alpha) at the opacity argument.
 void runKernel(benchmark::State& state, bool alpha) {
   const int level = static_cast<int>(state.range(0));
+  const int opacity = static_cast<int>(state.range(1));
   if (!levelRuns(level)) {
     state.SkipWithError("this processor lacks the primitive level");
     return;
   }
   PrimitiveTable table;
   bindPrimitiveTable(table, static_cast<PrimitiveLevel>(level));
-  std::vector<uint32_t> source = fullScene()[0].pixels;
-  for (size_t i = 0; i < source.size(); ++i) source[i] = (source[i] & 0xFFFFFF) | static_cast<uint32_t>(i % 256) << 24;
+  const std::vector<uint32_t> source = gradientSource(false);
   std::vector<uint32_t> screen(source.size(), 0xFF336699u);
-  const RowKernel kernel = alpha ? selectAlphaKernel(0, 256) : selectPlainKernel(0, 256);
+  const RowKernel kernel = alpha ? selectAlphaKernel(0, opacity) : selectPlainKernel(0, opacity);
   for (auto _ : state) {
     for (int y = 0; y < kHeight; ++y) {
       kernel(table, reinterpret_cast<uint8_t*>(screen.data() + y * kWidth),
-             reinterpret_cast<const uint8_t*>(source.data() + y * kWidth), 256, kWidth * 4);
+             reinterpret_cast<const uint8_t*>(source.data() + y * kWidth), opacity, kWidth * 4);
     }
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kScreenBytes));
 }
 
+// Opacity 256 is a plain copy (Normal) or OVER (Alpha); below it both are OVER
+// through a solid mask of that opacity.
 void runPixmanKernel(benchmark::State& state, bool alpha) {
-  std::vector<uint32_t> source = fullScene()[0].pixels;
-  for (size_t i = 0; i < source.size(); ++i) {
-    const uint32_t a = static_cast<uint32_t>(i % 256);
-    auto channel = [&](int shift) { return ((source[i] >> shift) & 255) * a / 255; };
-    source[i] = a << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
-  }
+  const int opacity = static_cast<int>(state.range(0));
+  std::vector<uint32_t> source = gradientSource(true);
   std::vector<uint32_t> screen(source.size(), 0xFF336699u);
   pixman_image_t* src = pixman_image_create_bits(alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, kWidth, kHeight,
                                                  source.data(), kWidth * 4);
   pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, screen.data(), kWidth * 4);
+  const pixman_color_t grey{0, 0, 0, static_cast<uint16_t>(std::min(opacity, 255) * 257)};
+  pixman_image_t* mask = opacity < 256 ? pixman_image_create_solid_fill(&grey) : nullptr;
+  const pixman_op_t op = alpha || mask ? PIXMAN_OP_OVER : PIXMAN_OP_SRC;
   for (auto _ : state) {
-    pixman_image_composite32(alpha ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth,
-                             kHeight);
+    pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
     benchmark::ClobberMemory();
   }
+  if (mask) pixman_image_unref(mask);
   pixman_image_unref(src);
   pixman_image_unref(dst);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kScreenBytes));
@@ -265,14 +316,20 @@ void BM_ScreenCopy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kScreenBytes));
 }
 
-void levelArguments(benchmark::internal::Benchmark* b) {
-  for (int level : {0, 1, 2}) b->Arg(level);
-  b->ArgName("level")->Unit(benchmark::kMicrosecond);
+void kernelArguments(benchmark::internal::Benchmark* b) {
+  for (int opacity : {256, 192}) {
+    for (int level : {0, 1, 3, 2}) b->Args({level, opacity});
+  }
+  b->ArgNames({"level", "opacity"})->Unit(benchmark::kMicrosecond);
+}
+
+void pixmanKernelArguments(benchmark::internal::Benchmark* b) {
+  b->Arg(256)->Arg(192)->ArgName("opacity")->Unit(benchmark::kMicrosecond);
 }
 
 void engineArguments(benchmark::internal::Benchmark* b) {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  for (int level : {0, 1, 2}) {
+  for (int level : {0, 1, 3, 2}) {
     b->Args({level, 1});
     if (cores > 1) b->Args({level, cores});
   }
@@ -283,10 +340,12 @@ void engineArguments(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ScreenCopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneEngine)->Apply(engineArguments);
 BENCHMARK(BM_ScenePixman)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_NormalKernelEngine)->Apply(levelArguments);
-BENCHMARK(BM_NormalKernelPixman)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AlphaKernelEngine)->Apply(levelArguments);
-BENCHMARK(BM_AlphaKernelPixman)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypicalSceneEngine)->Apply(engineArguments);
+BENCHMARK(BM_TypicalScenePixman)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_NormalKernelEngine)->Apply(kernelArguments);
+BENCHMARK(BM_NormalKernelPixman)->Apply(pixmanKernelArguments);
+BENCHMARK(BM_AlphaKernelEngine)->Apply(kernelArguments);
+BENCHMARK(BM_AlphaKernelPixman)->Apply(pixmanKernelArguments);
 
 }  // namespace
 }  // namespace tamsel

@@ -3,8 +3,8 @@
 // (pixman: its separable-convolution filter with the same kernels, and its plain
 // bilinear scale as the yardstick), a radius-8 box blur of 1280 x 720, and a turn
 // of an 800 x 600 layer by 30 degrees (pixman: an affine transform with the
-// bilinear filter). Ours run with the best vector level of the machine, on one
-// worker and on as many as it has cores.
+// bilinear filter). Ours run with each primitive level (0 plain, 1 SSE2, 2 AVX2)
+// the machine has, on one worker and on as many as it has cores.
 //
 //   cmake -S . -B build-bench -G Ninja -DTAMSEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 //   ninja -C build-bench draw_bench
@@ -34,34 +34,35 @@ constexpr double kTurnDegrees = 30.0;
 using bench::noisePixels;
 using bench::workersOfMachine;
 
-PrimitiveLevel bestLevel() {
-  const ProcessorFeatures features = detectProcessor();
-  for (PrimitiveLevel level : {PrimitiveLevel::Avx2, PrimitiveLevel::Sse2}) {
-    if (primitiveLevelAvailable(features, level)) return level;
-  }
-  return PrimitiveLevel::Reference;
-}
-
 struct Drawing {
   DrawKernels kernels{};
   PrimitiveTable primitives{};
   ScaleTables tables;
   WorkerPool pool;
   DrawContext context;
-  explicit Drawing(int workers) {
-    bindDrawKernels(kernels, bestLevel());
-    bindPrimitiveTable(primitives, bestLevel());
-    startWorkers(pool, workers);
+  bool runs = true;
+  // Arguments: primitive level, workers.
+  explicit Drawing(benchmark::State& state) {
+    const auto level = static_cast<PrimitiveLevel>(state.range(0));
+    if (!primitiveLevelAvailable(detectProcessor(), level)) {
+      state.SkipWithError("this processor lacks the primitive level");
+      runs = false;
+      return;
+    }
+    bindDrawKernels(kernels, level);
+    bindPrimitiveTable(primitives, level);
+    startWorkers(pool, static_cast<int>(state.range(1)));
     context.kernels = &kernels;
     context.primitives = &primitives;
     context.tables = &tables;
     context.pool = &pool;
-    context.vectorAllowed = true;
+    context.vectorAllowed = level != PrimitiveLevel::Reference;
   }
 };
 
 void scaleWith(benchmark::State& state, int mode) {
-  Drawing d(static_cast<int>(state.range(0)));
+  Drawing d(state);
+  if (!d.runs) return;
   std::vector<uint8_t> src = noisePixels(kSrcWidth, kSrcHeight);
   std::vector<uint8_t> dst(pixelBufferBytes(kDstWidth, kDstHeight));
   const ScaleRequest request{0, 0, (kSrcWidth - 1) * 100, (kSrcHeight - 1) * 100, kDstWidth * 100, kDstHeight * 100,
@@ -76,7 +77,8 @@ void Bicubic(benchmark::State& state) { scaleWith(state, 31); }
 void Lanczos2(benchmark::State& state) { scaleWith(state, 51); }
 
 void BlurRadius8(benchmark::State& state) {
-  Drawing d(static_cast<int>(state.range(0)));
+  Drawing d(state);
+  if (!d.runs) return;
   std::vector<uint8_t> pixels = noisePixels(kSrcWidth, kSrcHeight);
   for (auto _ : state) {
     blurPixels(d.context, pixels.data(), kSrcWidth * 4, kSrcWidth, kSrcHeight, 8, true);
@@ -85,7 +87,8 @@ void BlurRadius8(benchmark::State& state) {
 }
 
 void Rotate30(benchmark::State& state) {
-  Drawing d(static_cast<int>(state.range(0)));
+  Drawing d(state);
+  if (!d.runs) return;
   std::vector<uint8_t> src = noisePixels(kTurnWidth, kTurnHeight);
   std::vector<uint8_t> dst(pixelBufferBytes(kTurnWidth, kTurnHeight));
   for (auto _ : state) {
@@ -166,13 +169,21 @@ void PixmanAffineBilinearRotate30(benchmark::State& state) {
 
 #define DRAW_BENCH(name) BENCHMARK(name)->UseRealTime()->Unit(benchmark::kMillisecond)
 
-DRAW_BENCH(Bicubic)->Arg(1)->Arg(workersOfMachine());
-DRAW_BENCH(Lanczos2)->Arg(1)->Arg(workersOfMachine());
+void levelsAndWorkers(benchmark::internal::Benchmark* b) {
+  for (int level : {0, 1, 2}) {
+    b->Args({level, 1});
+    if (workersOfMachine() > 1) b->Args({level, workersOfMachine()});
+  }
+  b->ArgNames({"level", "workers"});
+}
+
+DRAW_BENCH(Bicubic)->Apply(levelsAndWorkers);
+DRAW_BENCH(Lanczos2)->Apply(levelsAndWorkers);
 DRAW_BENCH(PixmanBicubicConvolution);
 DRAW_BENCH(PixmanLanczos2Convolution);
 DRAW_BENCH(PixmanBilinearScale);
-DRAW_BENCH(BlurRadius8)->Arg(1)->Arg(workersOfMachine());
-DRAW_BENCH(Rotate30)->Arg(1)->Arg(workersOfMachine());
+DRAW_BENCH(BlurRadius8)->Apply(levelsAndWorkers);
+DRAW_BENCH(Rotate30)->Apply(levelsAndWorkers);
 DRAW_BENCH(PixmanAffineBilinearRotate30);
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Scaling a 1280 x 720 game screen to a 1920 x 1080 full screen, as the presenter
-// does every frame: the sharpened bilinear filter split across the worker pool,
-// the same filter in one plain pass, nearest neighbour on the pool, and pixman's
-// bilinear scale of the same image as the yardstick.
+// does every frame: the sharpened bilinear filter in its vector form (SSE2; no
+// wider form exists) split across the worker pool, the same filter in its plain
+// form (what runs when the vector level is not allowed), nearest neighbour on the
+// pool, and pixman's bilinear scale of the same image as the yardstick.
 //
-//   cmake -S . -B build-bench -DTAMSEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
-//   cmake --build build-bench --target scale_bench -j2
-//   build-bench/bench/scale_bench
+//   cmake -S . -B build-bench -G Ninja -DTAMSEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+//   ninja -C build-bench scale_bench
+//   build-bench/bench/scale_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -53,8 +54,8 @@ void SharpenedBilinearThreaded(benchmark::State& state) {
   finish(state);
 }
 
-void SharpenedBilinearSinglePass(benchmark::State& state) {
-  Scaling s(1);
+void SharpenedBilinearPlain(benchmark::State& state) {
+  Scaling s(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     scaleBilinear(s.context, s.dst.data(), s.src.data(), 0, 0, (kSrcWidth - 1) * 100, (kSrcHeight - 1) * 100, kSrcWidth,
                   kSrcHeight, kDstWidth * 100, kDstHeight * 100);
@@ -95,9 +96,15 @@ void PixmanBilinear(benchmark::State& state) {
   finish(state);
 }
 
-BENCHMARK(SharpenedBilinearThreaded)->Arg(1)->Arg(workersOfMachine())->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(SharpenedBilinearSinglePass)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(NearestThreaded)->Arg(workersOfMachine())->UseRealTime()->Unit(benchmark::kMillisecond);
+void oneAndAllWorkers(benchmark::internal::Benchmark* b) {
+  b->Arg(1);
+  if (workersOfMachine() > 1) b->Arg(workersOfMachine());
+  b->ArgName("workers")->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(SharpenedBilinearThreaded)->Apply(oneAndAllWorkers);
+BENCHMARK(SharpenedBilinearPlain)->Arg(1)->ArgName("workers")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(NearestThreaded)->Apply(oneAndAllWorkers);
 BENCHMARK(PixmanBilinear)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -134,7 +134,7 @@ void bindDrawKernels(DrawKernels& kernels, PrimitiveLevel level) {
   kernels = DrawKernels{bicubicRow,    lanczosRow,  blurRow,   blurColumns,
                         brightnessRow, negativeRow, rotateRow, glyphOverRow};
 #if TAMSEL_X86_VECTOR
-  if (level == PrimitiveLevel::Sse2) bindSse2DrawKernels(kernels);
+  if (level == PrimitiveLevel::Sse2 || level == PrimitiveLevel::Ssse3) bindSse2DrawKernels(kernels);
   if (level == PrimitiveLevel::Avx2) bindAvx2DrawKernels(kernels);
 #endif
 }

@@ -18,6 +18,7 @@ void bindPrimitives(Runtime& rt) {
   const bool vector = (g.processor.sse && rt.settings.allowSse) || (g.processor.sse2 && rt.settings.allowSse2);
   g.primitiveLevel = PrimitiveLevel::Reference;
   if (vector && primitiveLevelAvailable(g.processor, PrimitiveLevel::Avx2)) g.primitiveLevel = PrimitiveLevel::Avx2;
+  else if (vector && primitiveLevelAvailable(g.processor, PrimitiveLevel::Ssse3)) g.primitiveLevel = PrimitiveLevel::Ssse3;
   else if (vector && primitiveLevelAvailable(g.processor, PrimitiveLevel::Sse2)) g.primitiveLevel = PrimitiveLevel::Sse2;
   bindPrimitiveTable(g.primitives, g.primitiveLevel);
   bindDrawKernels(g.drawKernels, g.primitiveLevel);

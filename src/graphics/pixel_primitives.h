@@ -83,6 +83,7 @@ enum class PrimitiveLevel : uint8_t {
   Reference = 0,  // the plain routines
   Sse2 = 1,       // 128-bit vector routines
   Avx2 = 2,       // 256-bit vector routines
+  Ssse3 = 3,      // the 128-bit routines, the weighted blends with SSSE3's byte multiply-add
 };
 
 // Fills `table` for `level`. A vector level that this build or processor lacks is
@@ -125,5 +126,6 @@ void overScaledFull(uint8_t* dst, const uint8_t* src, int od, size_t count);
 // what the table held (the reference routines).
 void bindSse2Primitives(PrimitiveTable& table);
 void bindAvx2Primitives(PrimitiveTable& table);
+void bindSsse3Primitives(PrimitiveTable& table);
 
 }  // namespace tamsel

@@ -14,6 +14,7 @@ bool primitiveLevelAvailable(const ProcessorFeatures& features, PrimitiveLevel l
 #if TAMSEL_X86_VECTOR
   if (level == PrimitiveLevel::Sse2) return features.sse2;
   if (level == PrimitiveLevel::Avx2) return features.avx2;
+  if (level == PrimitiveLevel::Ssse3) return features.sse2 && features.ssse3;
 #endif
   return false;
 }
@@ -26,7 +27,8 @@ void bindPrimitiveTable(PrimitiveTable& table, PrimitiveLevel level) {
                          maxBytes,       minBytes,          linearBurnBytes, linearLightBytes, halveRows,
                          overFull,       overPartial,       overScaledPartial, overScaledFull};
 #if TAMSEL_X86_VECTOR
-  if (level == PrimitiveLevel::Sse2) bindSse2Primitives(table);
+  if (level == PrimitiveLevel::Sse2 || level == PrimitiveLevel::Ssse3) bindSse2Primitives(table);
+  if (level == PrimitiveLevel::Ssse3) bindSsse3Primitives(table);
   if (level == PrimitiveLevel::Avx2) bindAvx2Primitives(table);
 #endif
 }

@@ -33,6 +33,14 @@ struct Avx2 {
   static T slli16(T v) { return _mm256_slli_epi16(v, n); }
   template <int n>
   static T srli16(T v) { return _mm256_srli_epi16(v, n); }
+  template <int n>
+  static T slli32(T v) { return _mm256_slli_epi32(v, n); }
+  template <int n>
+  static T srli32(T v) { return _mm256_srli_epi32(v, n); }
+  static T sub8(T a, T b) { return _mm256_sub_epi8(a, b); }
+  static T cmpeq8(T a, T b) { return _mm256_cmpeq_epi8(a, b); }
+  static uint32_t movemask8(T v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
+  static constexpr uint32_t kAlphaBits = 0x88888888u;  // the alpha bytes' bits of movemask8
   static T addsU8(T a, T b) { return _mm256_adds_epu8(a, b); }
   static T subsU8(T a, T b) { return _mm256_subs_epu8(a, b); }
   static T maxU8(T a, T b) { return _mm256_max_epu8(a, b); }
@@ -41,21 +49,6 @@ struct Avx2 {
   static T or_(T a, T b) { return _mm256_or_si256(a, b); }
   static T xor_(T a, T b) { return _mm256_xor_si256(a, b); }
   static T andnot(T a, T b) { return _mm256_andnot_si256(a, b); }
-  // 16-bit lanes of two pixels: `v` in the colour lanes, 0 in the alpha lane.
-  static T colourLanes16(int v) { return _mm256_set1_epi64x(static_cast<long long>(v) * 0x0000000100010001LL); }
-  // Source bytes of eight pixels: in each 128-bit half the alpha of pixels 0, 1
-  // (2, 3) in the colour lanes of the unpacked low (high) half, 0 in its alpha lanes;
-  // one byte shuffle does the unpacking and the spreading.
-  static T alphaLo16(T s) {
-    const T pick = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, -1, -1, 7, -1, 7, -1, 7, -1, -1, -1,  //
-                                    3, -1, 3, -1, 3, -1, -1, -1, 7, -1, 7, -1, 7, -1, -1, -1);
-    return _mm256_shuffle_epi8(s, pick);
-  }
-  static T alphaHi16(T s) {
-    const T pick = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, -1, -1, 15, -1, 15, -1, 15, -1, -1, -1,  //
-                                    11, -1, 11, -1, 11, -1, -1, -1, 15, -1, 15, -1, 15, -1, -1, -1);
-    return _mm256_shuffle_epi8(s, pick);
-  }
   static T spreadLo32(T w) {
     const T pairs = _mm256_unpacklo_epi32(w, w);
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pairs, 0xA0), 0xA0);

@@ -28,6 +28,14 @@ struct Sse2 {
   static T slli16(T v) { return _mm_slli_epi16(v, n); }
   template <int n>
   static T srli16(T v) { return _mm_srli_epi16(v, n); }
+  template <int n>
+  static T slli32(T v) { return _mm_slli_epi32(v, n); }
+  template <int n>
+  static T srli32(T v) { return _mm_srli_epi32(v, n); }
+  static T sub8(T a, T b) { return _mm_sub_epi8(a, b); }
+  static T cmpeq8(T a, T b) { return _mm_cmpeq_epi8(a, b); }
+  static uint32_t movemask8(T v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
+  static constexpr uint32_t kAlphaBits = 0x8888u;  // the alpha bytes' bits of movemask8
   static T addsU8(T a, T b) { return _mm_adds_epu8(a, b); }
   static T subsU8(T a, T b) { return _mm_subs_epu8(a, b); }
   static T maxU8(T a, T b) { return _mm_max_epu8(a, b); }
@@ -36,14 +44,6 @@ struct Sse2 {
   static T or_(T a, T b) { return _mm_or_si128(a, b); }
   static T xor_(T a, T b) { return _mm_xor_si128(a, b); }
   static T andnot(T a, T b) { return _mm_andnot_si128(a, b); }
-  // 16-bit lanes of two pixels: the alpha lane of each pixel in all four of its lanes.
-  // 16-bit lanes of two pixels: `v` in the colour lanes, 0 in the alpha lane.
-  static T colourLanes16(int v) { return _mm_set1_epi64x(static_cast<long long>(v) * 0x0000000100010001LL); }
-  static T broadcastAlpha16(T v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
-  // Source bytes of four pixels: the alpha of pixels 0, 1 (2, 3) in the colour lanes
-  // of the unpacked low (high) half, 0 in its alpha lanes.
-  static T alphaLo16(T s) { return _mm_and_si128(broadcastAlpha16(lo8(s)), _mm_set1_epi64x(0x0000FFFFFFFFFFFFLL)); }
-  static T alphaHi16(T s) { return _mm_and_si128(broadcastAlpha16(hi8(s)), _mm_set1_epi64x(0x0000FFFFFFFFFFFFLL)); }
   // 32-bit weights of four pixels: those of pixels 0, 1 (2, 3) spread over the
   // 16-bit lanes of the unpacked low (high) half.
   static T spreadLo32(T w) {

@@ -66,11 +66,26 @@ inline typename V::T keepAlpha(typename V::T r, typename V::T d) {
   return V::or_(V::and_(r, colour), V::andnot(colour, d));
 }
 
+// d + floor((s - d) * w / 256) for every byte of a block, without unpacking: the
+// even bytes (0 and 2 of each pixel) are taken in the low halves of the 16-bit
+// lanes, the odd bytes (1 and 3) in the high halves, and each sum d * 256 +
+// (s - d) * w holds its result in its high byte. wEven and wOdd are the 16-bit
+// weights of the lanes' even and odd bytes, 0..256 each.
+template <class V>
+inline typename V::T lerpBlock(typename V::T d, typename V::T s, typename V::T wEven, typename V::T wOdd) {
+  const typename V::T low = V::set16(0x00FF);
+  const typename V::T even =
+      V::add16(V::template slli16<8>(d), V::mullo16(V::sub16(V::and_(s, low), V::and_(d, low)), wEven));
+  const typename V::T odd = V::add16(V::andnot(low, d), V::mullo16(V::sub16(V::template srli16<8>(s),
+                                                                            V::template srli16<8>(d)),
+                                                                  wOdd));
+  return V::or_(V::template srli16<8>(even), V::andnot(low, odd));
+}
+
 template <class V>
 void lerpBytes(uint8_t* dst, const uint8_t* src, int a, size_t count) {
   const typename V::T w = V::set16(a);
-  eachBlock<V>(dst, src, count,
-               [&](auto d, auto s) { return widened<V>(d, s, [&](auto dl, auto sl) { return lerp16<V>(dl, sl, w); }); },
+  eachBlock<V>(dst, src, count, [&](auto d, auto s) { return lerpBlock<V>(d, s, w, w); },
                [&](uint8_t* dd, const uint8_t* ss, size_t n) { reference::lerpBytes(dd, ss, a, n); });
 }
 
@@ -79,39 +94,57 @@ void lerpRows(uint8_t* dst, const uint8_t* a, const uint8_t* b, int w, size_t co
   const typename V::T weight = V::set16(w);
   size_t i = 0;
   for (; i + V::kBytes <= count; i += V::kBytes) {
-    V::store(dst + i, widened<V>(V::load(a + i), V::load(b + i),
-                                 [&](auto al, auto bl) { return lerp16<V>(al, bl, weight); }));
+    V::store(dst + i, lerpBlock<V>(V::load(a + i), V::load(b + i), weight, weight));
   }
   reference::lerpRows(dst + i, a + i, b + i, w, count - i);
 }
 
-// The weight of the alpha lane is 0, which keeps the destination alpha.
+// The per-pixel weight w (in the low 16 bits of each pixel's 32-bit lane, 0 above)
+// as the even and the odd weights of lerpBlock: blue, green and red get w, alpha
+// gets 0, which keeps the destination alpha.
+template <class V>
+inline typename V::T lerpPixels(typename V::T d, typename V::T s, typename V::T w32) {
+  return lerpBlock<V>(d, s, V::or_(w32, V::template slli32<16>(w32)), w32);
+}
+
+// Blocks whose four source alphas are all 0 (the bulk of text and sprite layers)
+// need no multiplication: weight 1 lowers a colour byte by one where the source
+// byte is below it (floor of a small negative quotient) and keeps it elsewhere.
+// Opaque blocks take the general path: testing for them too would slow rows of
+// mixed alpha by more than it saves on sprites.
+template <class V>
+inline bool transparentRun(typename V::T s) {
+  const uint32_t m = V::movemask8(V::cmpeq8(s, V::set8(0)));
+  return (m & V::kAlphaBits) == V::kAlphaBits;
+}
+
+template <class V>
+inline typename V::T weightOne(typename V::T d, typename V::T s) {
+  return V::sub8(d, V::minU8(V::subsU8(d, s), V::set32(0x00010101u)));
+}
+
 template <class V>
 void blendAlphaFull(uint8_t* dst, const uint8_t* src, size_t count) {
-  const typename V::T one = V::colourLanes16(1);
+  const typename V::T one = V::set32(1);
   eachBlock<V>(
       dst, src, count,
       [&](auto d, auto s) {
-        const auto lo = lerp16<V>(V::lo8(d), V::lo8(s), V::add16(V::alphaLo16(s), one));
-        const auto hi = lerp16<V>(V::hi8(d), V::hi8(s), V::add16(V::alphaHi16(s), one));
-        return V::pack16(lo, hi);
+        if (transparentRun<V>(s)) return weightOne<V>(d, s);
+        return lerpPixels<V>(d, s, V::add16(V::template srli32<24>(s), one));
       },
       reference::blendAlphaFull);
 }
 
 template <class V>
 void blendAlphaPartial(uint8_t* dst, const uint8_t* src, int o, size_t count) {
-  const typename V::T one = V::colourLanes16(1);
+  const typename V::T one = V::set32(1);
   const typename V::T opacity = V::set16(o);
-  auto weight = [&](typename V::T alpha) {
-    return V::add16(V::template srli16<8>(V::mullo16(alpha, opacity)), one);
-  };
   eachBlock<V>(
       dst, src, count,
       [&](auto d, auto s) {
-        const auto lo = lerp16<V>(V::lo8(d), V::lo8(s), weight(V::alphaLo16(s)));
-        const auto hi = lerp16<V>(V::hi8(d), V::hi8(s), weight(V::alphaHi16(s)));
-        return V::pack16(lo, hi);
+        if (transparentRun<V>(s)) return weightOne<V>(d, s);
+        const auto w = V::add16(V::template srli16<8>(V::mullo16(V::template srli32<24>(s), opacity)), one);
+        return lerpPixels<V>(d, s, w);
       },
       [&](uint8_t* dd, const uint8_t* ss, size_t n) { reference::blendAlphaPartial(dd, ss, o, n); });
 }
@@ -154,7 +187,7 @@ void addBytesScaled(uint8_t* dst, const uint8_t* src, int o, size_t count) {
   eachBlock<V>(
       dst, src, count,
       [&](auto d, auto s) {
-        return widened<V>(d, V::addsU8(d, s), [&](auto dl, auto fl) { return lerp16<V>(dl, fl, w); });
+        return lerpBlock<V>(d, V::addsU8(d, s), w, w);
       },
       [&](uint8_t* dd, const uint8_t* ss, size_t n) { reference::addBytesScaled(dd, ss, o, n); });
 }

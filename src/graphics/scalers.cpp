@@ -110,17 +110,49 @@ void nearestRows(const ScaleJob& job) {
   }
 }
 
-// The filter on one pixel, per channel:
-//   top = a (256 - fx) + b fx; bottom = c (256 - fx) + d fx
-//   value = ((top >> 8)(256 - fy) + (bottom >> 8) fy) >> 8
-inline void bilinearPixel(uint8_t* out, const uint8_t* a, const uint8_t* c, unsigned fx, unsigned fy) {
-  for (int ch = 0; ch < 4; ++ch) {
-    const unsigned top = a[ch] * (256 - fx) + a[ch + 4] * fx;
-    const unsigned bottom = c[ch] * (256 - fx) + c[ch + 4] * fx;
-    const unsigned value = ((top >> 8) * (256 - fy) + (bottom >> 8) * fy) >> 8;
-    out[ch] = static_cast<uint8_t>(value > 255 ? 255 : value);
+// The filter, per channel, separated into a horizontal pass over each source row
+// and a vertical pass over two filtered rows:
+//   h = (a (256 - fx) + b fx) >> 8 for the pixel a of the column and its right neighbour b
+//   value = (h_top (256 - fy) + h_bottom fy) >> 8
+void plainHorizontalPass(const uint8_t* srcRow, const int32_t* columns, const uint8_t* fractions, int32_t first,
+                         int32_t end, uint16_t* out) {
+  for (int32_t j = first; j < end; ++j) {
+    const uint8_t* a = srcRow + static_cast<size_t>(columns[j]) * 4;
+    const unsigned fx = fractions[j];
+    for (int ch = 0; ch < 4; ++ch) out[j * 4 + ch] = static_cast<uint16_t>((a[ch] * (256 - fx) + a[ch + 4] * fx) >> 8);
   }
 }
+
+void plainVerticalPass(const uint16_t* h0, const uint16_t* h1, unsigned fy, int32_t first, int32_t end, uint8_t* row) {
+  for (size_t at = static_cast<size_t>(first) * 4; at < static_cast<size_t>(end) * 4; ++at) {
+    row[at] = static_cast<uint8_t>((h0[at] * (256 - fy) + h1[at] * fy) >> 8);
+  }
+}
+
+// Two filtered source rows, refilled only when the destination row moves on to
+// other source rows: a source row serves every destination row that samples it.
+struct FilteredRows {
+  uint16_t* upper;
+  uint16_t* lower;
+  int64_t upperRow = INT64_MIN, lowerRow = INT64_MIN;
+
+  template <class Filter>
+  void moveTo(int64_t sy, Filter filter) {
+    if (upperRow != sy) {
+      if (lowerRow == sy) {
+        std::swap(upper, lower);
+        std::swap(upperRow, lowerRow);
+      } else {
+        filter(sy, upper);
+        upperRow = sy;
+      }
+    }
+    if (lowerRow != sy + 1) {
+      filter(sy + 1, lower);
+      lowerRow = sy + 1;
+    }
+  }
+};
 
 // One source row filtered horizontally for columns first..end - 1, per channel:
 //   h = (a (256 - fx) + b fx) >> 8, computed as (a 256 + (b - a) fx) >> 8
@@ -180,9 +212,7 @@ void bilinearRows(const ScaleJob& job) {
   const int32_t dstWidth = static_cast<int32_t>(job.dstWidth / 100);
   const BilinearAxis rows(job.originY, job.farY, job.dstHeight);
   const size_t srcStride = static_cast<size_t>(job.srcWidth) * 4;
-  uint16_t* upper = job.rowCache;
-  uint16_t* lower = job.rowCache + static_cast<size_t>(dstWidth) * 4;
-  int64_t upperRow = INT64_MIN, lowerRow = INT64_MIN;
+  FilteredRows cache{job.rowCache, job.rowCache + static_cast<size_t>(dstWidth) * 4};
   const auto filter = [&](int64_t sy, uint16_t* out) {
     horizontalPass(job.src + static_cast<size_t>(sy) * srcStride, t.columnSource.data(), t.columnWeight.data(),
                    job.firstColumn, job.endColumn, out);
@@ -193,20 +223,8 @@ void bilinearRows(const ScaleJob& job) {
     rows.at(r, sy, fy);
     uint8_t* row = job.dst + static_cast<size_t>(r) * dstWidth * 4;
     clearOutsideColumns(row, dstWidth, job.firstColumn, job.endColumn);
-    if (upperRow != sy) {
-      if (lowerRow == sy) {
-        std::swap(upper, lower);
-        std::swap(upperRow, lowerRow);
-      } else {
-        filter(sy, upper);
-        upperRow = sy;
-      }
-    }
-    if (lowerRow != sy + 1) {
-      filter(sy + 1, lower);
-      lowerRow = sy + 1;
-    }
-    verticalPass(upper, lower, fy, job.firstColumn, job.endColumn, row);
+    cache.moveTo(sy, filter);
+    verticalPass(cache.upper, cache.lower, fy, job.firstColumn, job.endColumn, row);
   }
 }
 
@@ -331,15 +349,17 @@ void scaleBilinear(ScaleContext& context, uint8_t* dst, const uint8_t* src, int6
   clearRows(dst, dstWidth, endRow, dstHeight);
 
   const size_t srcStride = static_cast<size_t>(srcWidth) * 4;
+  if (t.rowCache.size() < static_cast<size_t>(dstWidth) * 8) t.rowCache.resize(static_cast<size_t>(dstWidth) * 8);
+  FilteredRows cache{t.rowCache.data(), t.rowCache.data() + static_cast<size_t>(dstWidth) * 4};
+  const auto filter = [&](int64_t sy, uint16_t* out) {
+    plainHorizontalPass(src + static_cast<size_t>(sy) * srcStride, t.columnSource.data(), t.columnFraction.data(),
+                        span.firstColumn, span.endColumn, out);
+  };
   for (int32_t r = firstRow; r < endRow; ++r) {
     uint8_t* row = dst + static_cast<size_t>(r) * dstWidth * 4;
     clearOutsideColumns(row, dstWidth, firstColumn, endColumn);
-    const uint8_t* row0 = src + static_cast<size_t>(t.rowSource[r]) * srcStride;
-    const unsigned fy = t.rowFraction[r];
-    for (int32_t j = firstColumn; j < endColumn; ++j) {
-      bilinearPixel(row + static_cast<size_t>(j) * 4, row0 + static_cast<size_t>(t.columnSource[j]) * 4,
-                    row0 + srcStride + static_cast<size_t>(t.columnSource[j]) * 4, t.columnFraction[j], fy);
-    }
+    cache.moveTo(t.rowSource[r], filter);
+    plainVerticalPass(cache.upper, cache.lower, t.rowFraction[r], firstColumn, endColumn, row);
   }
 }
 

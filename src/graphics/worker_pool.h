@@ -11,7 +11,9 @@
 // must stay unchanged while it runs, which holds because the caller waits.
 //
 // Jobs with a width and fewer than `splitThreshold` pixels (rows x width) run whole on the
-// calling thread: waking threads costs more than such a job. Without started
+// calling thread: waking a thread and waiting for it takes tens of microseconds, in
+// which the vector blends do some 65536 pixels, so a smaller job gains nothing by
+// being split. Without started
 // threads every job runs on the calling thread.
 
 #include <condition_variable>
@@ -73,7 +75,7 @@ using JobProcedure = void (*)(const WorkerJob& job);
 
 struct WorkerPool {
   int workerCount = 1;             // parts per job
-  int64_t splitThreshold = 16384;  // smaller jobs run whole on the calling thread
+  int64_t splitThreshold = 65536;  // smaller jobs run whole on the calling thread
 
   // Threads and their hand-over, used by worker_pool.cpp only.
   std::vector<std::thread> threads;

@@ -131,7 +131,7 @@ std::vector<int32_t> modelMaskWeights(int level, int softness, int opacity) {
 std::vector<PrimitiveLevel> availableLevels() {
   const ProcessorFeatures features = detectProcessor();
   std::vector<PrimitiveLevel> levels;
-  for (PrimitiveLevel l : {PrimitiveLevel::Reference, PrimitiveLevel::Sse2, PrimitiveLevel::Avx2}) {
+  for (PrimitiveLevel l : {PrimitiveLevel::Reference, PrimitiveLevel::Sse2, PrimitiveLevel::Ssse3, PrimitiveLevel::Avx2}) {
     if (primitiveLevelAvailable(features, l)) levels.push_back(l);
   }
   return levels;
@@ -141,6 +141,7 @@ const char* levelName(PrimitiveLevel level) {
   switch (level) {
     case PrimitiveLevel::Reference: return "reference";
     case PrimitiveLevel::Sse2: return "sse2";
+    case PrimitiveLevel::Ssse3: return "ssse3";
     case PrimitiveLevel::Avx2: return "avx2";
   }
   return "?";

@@ -183,6 +183,14 @@ TEST(Primitives, PixelSlotsMatchTheModelOnRandomRows) {
         random.fill(d.data(), count);
         random.fill(s.data(), count);
         random.fill(m.data(), count);
+        // Every other row has its source alpha in runs of 0 and 255, as in sprites and
+        // text, so whole blocks are transparent or opaque.
+        if (seed % 2 == 0) {
+          for (size_t i = 0; i < count;) {
+            const uint8_t alpha = random.below(2) ? 0xFF : 0x00;
+            for (size_t end = std::min(count, i + 4 * (1 + random.below(12))); i < end; i += 4) s.data()[i + 3] = alpha;
+          }
+        }
         std::vector<uint8_t> expected = d.bytes();
         for (size_t i = 0; i < count; i += 4) c.model(&expected[i], s.data() + i, m.data() + i, weights, o, od);
         c.run(table, d.data(), s.data(), m.data(), weights, o, od, count);
