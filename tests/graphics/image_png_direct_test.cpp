@@ -25,7 +25,7 @@ namespace tamsel {
 namespace {
 
 using test::encodePngForTest;
-using test::PngSpec;
+using test::PngRecipe;
 
 struct Outcome {
   int result = 0;
@@ -97,9 +97,9 @@ int channelsOf(int colourType) {
 }
 
 // Random samples; palette indices stay within the palette, which has every entry.
-PngSpec randomImage(uint32_t width, uint32_t height, int colourType, int bitDepth, uint32_t seed) {
+PngRecipe randomImage(uint32_t width, uint32_t height, int colourType, int bitDepth, uint32_t seed) {
   std::mt19937 random(seed);
-  PngSpec s;
+  PngRecipe s;
   s.width = width;
   s.height = height;
   s.colourType = colourType;
@@ -121,7 +121,7 @@ PngSpec randomImage(uint32_t width, uint32_t height, int colourType, int bitDept
 
 // A tRNS chunk that matches some pixels: a palette's first entries, or the key of
 // the first sample(s) of the image.
-void addTransparency(PngSpec& s) {
+void addTransparency(PngRecipe& s) {
   if (s.colourType == PNG_COLOR_TYPE_PALETTE) {
     s.transparency = {0, 77, 255, 3};
     s.transparency.resize(std::min<size_t>(s.transparency.size(), s.palette.size()));
@@ -157,7 +157,7 @@ TEST(PngDirect, EveryKindOfPngDecodesAsLibpngDecodesIt) {
               for (double gamma : {0.0, 1 / 2.2, 1.0, 0.3}) {
                 if (gamma != 0.0 && (filters != PNG_ALL_FILTERS || transparency)) continue;
                 if (transparency && (kind.colourType & PNG_COLOR_MASK_ALPHA) != 0) continue;
-                PngSpec s = randomImage(width, 6, kind.colourType, depth, ++seed);
+                PngRecipe s = randomImage(width, 6, kind.colourType, depth, ++seed);
                 s.interlaced = interlaced;
                 s.filters = filters;
                 s.gamma = gamma;
@@ -183,7 +183,7 @@ TEST(PngDirect, EveryKindOfPngDecodesAsLibpngDecodesIt) {
 TEST(PngDirect, GammaTablesMatchLibpngAcrossFileGammas) {
   // Every grey level, corrected for the file's gamma; the values around libpng's
   // threshold of 5% and its fixed-point edges included.
-  PngSpec s;
+  PngRecipe s;
   s.width = 256;
   s.colourType = PNG_COLOR_TYPE_GRAY;
   std::vector<uint8_t> row(256);

@@ -8,11 +8,11 @@ namespace tamsel {
 namespace {
 
 using test::encodePngForTest;
-using test::PngSpec;
+using test::PngRecipe;
 
 // An RGB image of 8 bits per channel: 11 x 9, varied colours.
-PngSpec rgbImage(bool interlaced, int bitDepth) {
-  PngSpec s;
+PngRecipe rgbImage(bool interlaced, int bitDepth) {
+  PngRecipe s;
   s.width = 11;
   s.height = 9;
   s.bitDepth = bitDepth;
@@ -49,26 +49,26 @@ TEST_F(PngDecodeTest, SixteenBitAndInterlacedImagesEqualThePlainForm) {
 TEST_F(PngDecodeTest, ColourTypesAndTheirAlpha) {
   struct Case {
     const char* what;
-    PngSpec spec;
+    PngRecipe spec;
     std::vector<uint32_t> pixels;  // the first row
     uint8_t useAlpha;
   };
   auto spec = [](uint32_t width, int colourType, int bitDepth, std::vector<uint8_t> row) {
-    PngSpec s;
+    PngRecipe s;
     s.width = width;
     s.colourType = colourType;
     s.bitDepth = bitDepth;
     s.rows = {row};
     return s;
   };
-  PngSpec palette = spec(3, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
+  PngRecipe palette = spec(3, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
   palette.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
   palette.transparency = {0, 128};
-  PngSpec twoBitPalette = spec(3, PNG_COLOR_TYPE_PALETTE, 2, {0b10010000});
+  PngRecipe twoBitPalette = spec(3, PNG_COLOR_TYPE_PALETTE, 2, {0b10010000});
   twoBitPalette.palette = palette.palette;
-  PngSpec greyKey = spec(2, PNG_COLOR_TYPE_GRAY, 8, {7, 9});
+  PngRecipe greyKey = spec(2, PNG_COLOR_TYPE_GRAY, 8, {7, 9});
   greyKey.transparency = {9};
-  PngSpec rgbKey = spec(2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6});
+  PngRecipe rgbKey = spec(2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6});
   rgbKey.transparency = {4, 5, 6};
 
   const std::vector<Case> cases = {
@@ -93,7 +93,7 @@ TEST_F(PngDecodeTest, ColourTypesAndTheirAlpha) {
 }
 
 TEST_F(PngDecodeTest, GammaIsCorrectedForAScreenOf2_2) {
-  PngSpec s;
+  PngRecipe s;
   s.width = 1;
   s.colourType = PNG_COLOR_TYPE_GRAY;
   s.rows = {{128}};
@@ -107,7 +107,7 @@ TEST_F(PngDecodeTest, GammaIsCorrectedForAScreenOf2_2) {
 
 TEST_F(PngDecodeTest, DamagedFilesFailWithTheirCodes) {
   const std::vector<uint8_t> good = encodePngForTest(rgbImage(false, 8));
-  PngSpec wide;
+  PngRecipe wide;
   wide.width = 8193;
   wide.colourType = PNG_COLOR_TYPE_GRAY;
   wide.rows = {std::vector<uint8_t>(8193, 1)};

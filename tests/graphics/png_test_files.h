@@ -10,7 +10,7 @@
 
 namespace tamsel::test {
 
-struct PngSpec {
+struct PngRecipe {
   uint32_t width = 1;
   uint32_t height = 1;
   int colourType = PNG_COLOR_TYPE_RGB;
@@ -28,7 +28,7 @@ inline void appendBytes(png_structp png, png_bytep data, png_size_t size) {
   out->insert(out->end(), data, data + size);
 }
 
-inline std::vector<uint8_t> encodePngForTest(const PngSpec& s) {
+inline std::vector<uint8_t> encodePngForTest(const PngRecipe& s) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
