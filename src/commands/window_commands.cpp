@@ -175,8 +175,16 @@ int64_t selectorValue(Runtime& rt, int index, int selector) {
       }
       return selector == 7 ? x : y;
     case 10:
+    case 11: {
+      // The outer size: the client area and the desktop's frame around it.
+      video(rt).clientSize(rt.platform, index, cw, ch);
+      int left = 0, top = 0, right = 0, bottom = 0;
+      if (!w.hasPlatformWindow || !video(rt).frameExtents(rt.platform, index, left, top, right, bottom)) {
+        left = top = right = bottom = 0;
+      }
+      return selector == 10 ? int64_t{cw} + left + right : int64_t{ch} + top + bottom;
+    }
     case 12: video(rt).clientSize(rt.platform, index, cw, ch); return cw;
-    case 11:
     case 13: video(rt).clientSize(rt.platform, index, cw, ch); return ch;
     case 14: return index == 0 ? findWindowMonitor(rt) : video(rt).windowMonitor(rt.platform, index);
     case 15: return index == 0 && rt.display.fullScreen ? 1 : 0;

@@ -88,6 +88,9 @@ struct VideoArea {
   bool (*windowPosition)(Platform&, int index, int& x, int& y);
   void (*setWindowPosition)(Platform&, int index, int x, int y);
   bool (*clientSize)(Platform&, int index, int& width, int& height);
+  // Widths of the desktop's frame around the client area; false when there is none
+  // or the desktop does not tell.
+  bool (*frameExtents)(Platform&, int index, int& left, int& top, int& right, int& bottom);
   void (*setClientSize)(Platform&, int index, int width, int height);
   // Smallest and largest client size the player may drag the window to (0: no limit).
   void (*setClientSizeLimits)(Platform&, int index, int minWidth, int minHeight, int maxWidth, int maxHeight);

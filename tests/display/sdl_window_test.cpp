@@ -181,8 +181,14 @@ TEST_F(SdlWindowTest, ASubWindowIsCreatedMovedAndClosed) {
   EXPECT_TRUE(waitFor([&] {
     return video.windowPosition(rt->platform, 2, x, y) && x >= 300 && x < 364 && y >= 200 && y < 264;
   })) << x << ", " << y;
+  // The frame, when the desktop tells it, adds to the outer size and never takes from it.
+  int left = -1, top = -1, right = -1, bottom = -1;
+  if (video.frameExtents(rt->platform, 2, left, top, right, bottom)) {
+    EXPECT_TRUE(left >= 0 && top >= 0 && right >= 0 && bottom >= 0) << left << " " << top << " " << right << " " << bottom;
+  }
   video.destroyWindow(rt->platform, 2);
   sub.hasPlatformWindow = false;
+  EXPECT_FALSE(video.frameExtents(rt->platform, 2, left, top, right, bottom));
   EXPECT_FALSE(video.windowPosition(rt->platform, 2, x, y));
 }
 

@@ -58,6 +58,9 @@ void setWindowPosition(Platform& p, int index, int x, int y) {
   push(p, PlatformEventKind::WindowMoved, index, x, y);
 }
 
+// Headless windows have no frame.
+bool frameExtents(Platform&, int, int&, int&, int&, int&) { return false; }
+
 bool clientSize(Platform& p, int index, int& width, int& height) {
   const HeadlessWindow* w = window(p, index);
   if (!w) return false;
@@ -274,6 +277,7 @@ const VideoArea kVideo = {
     .windowPosition = windowPosition,
     .setWindowPosition = setWindowPosition,
     .clientSize = clientSize,
+    .frameExtents = frameExtents,
     .setClientSize = setClientSize,
     .setClientSizeLimits = setClientSizeLimits,
     .setWindowStyle = setWindowStyle,

@@ -89,6 +89,11 @@ bool windowPosition(Platform& p, int index, int& x, int& y) {
   return true;
 }
 
+bool frameExtents(Platform& p, int index, int& left, int& top, int& right, int& bottom) {
+  SDL_Window* w = sdlWindow(p, index);
+  return w && SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0;
+}
+
 void setWindowPosition(Platform& p, int index, int x, int y) {
   if (SDL_Window* w = sdlWindow(p, index)) SDL_SetWindowPosition(w, x, y);
 }
@@ -399,6 +404,7 @@ const VideoArea kVideo = {
     .windowPosition = windowPosition,
     .setWindowPosition = setWindowPosition,
     .clientSize = clientSize,
+    .frameExtents = frameExtents,
     .setClientSize = setClientSize,
     .setClientSizeLimits = setClientSizeLimits,
     .setWindowStyle = setWindowStyle,
