@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets (fuzz/fuzz_targets.cmake) with libFuzzer, ASan and UBSan.
-#   scripts/fuzz.sh [SECONDS] [TARGET...]   each target (all by default) for SECONDS
-#                                           (default 60), one after the other
+#   scripts/fuzz.sh [--runs N] [SECONDS] [TARGET...]
+#                                           each target (all by default) for SECONDS
+#                                           (default 60), one after the other; with
+#                                           --runs, a target also ends after N inputs
 #   scripts/fuzz.sh --seeds                 rewrites the seed files the targets' own
 #                                           writers make in fuzz/corpus/
 # Builds build-fuzz/ first (clang; $TAMSEL_FUZZ_BUILD_DIR names another folder).
@@ -28,6 +30,15 @@ if [ "${1:-}" = --seeds ]; then
   exec "$build/fuzz/write_seeds_fuzzer" fuzz/corpus
 fi
 
+runs=()
+if [ "${1:-}" = --runs ]; then
+  if ! [[ ${2:-} =~ ^[0-9]+$ ]]; then
+    echo "--runs takes a number of inputs" >&2
+    exit 2
+  fi
+  runs=(-runs="$2")
+  shift 2
+fi
 seconds=60
 if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then
   seconds=$1
@@ -58,7 +69,7 @@ for target in "${targets[@]}"; do
   options=()
   if [ -f "fuzz/dictionaries/$target.dict" ]; then options=(-dict="fuzz/dictionaries/$target.dict"); fi
   log="$findings/log.txt"
-  "$program" -max_total_time="$seconds" -timeout=20 -close_fd_mask=3 -print_final_stats=1 "${options[@]}" \
+  "$program" -max_total_time="$seconds" -timeout=20 -close_fd_mask=3 -print_final_stats=1 "${runs[@]}" "${options[@]}" \
     -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || true
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
