@@ -33,6 +33,8 @@ struct PrimitiveTable {
   // 4: d := d + floor((s - d) * a / 256), a in 0..255.
   void (*lerpBytes)(uint8_t* dst, const uint8_t* src, int a, size_t count);
   // 5: per pixel, channels 0..2: d := d + floor((s - d) * (sa + 1) / 256); alpha kept.
+  //    The vector routines give the grouped form instead (blendAlphaFullGrouped),
+  //    which may differ by 1 per byte and in the alpha byte.
   void (*blendAlphaFull)(uint8_t* dst, const uint8_t* src, size_t count);
   // 6: w = floor(sa * o / 256) + 1; channels 0..2: d := d + floor((s - d) * w / 256).
   void (*blendAlphaPartial)(uint8_t* dst, const uint8_t* src, int o, size_t count);
@@ -121,6 +123,13 @@ void overPartial(uint8_t* dst, const uint8_t* src, int o, size_t count);
 void overScaledPartial(uint8_t* dst, const uint8_t* src, int od, int o, size_t count);
 void overScaledFull(uint8_t* dst, const uint8_t* src, int od, size_t count);
 }  // namespace reference
+
+// The grouped form of slot 5, which the vector routines give for whole rows: every
+// byte, alpha included, becomes floor(s * (sa + 1) / 256) + floor(d * (256 - sa) / 256)
+// (at most 255: the weights add up to 257). A transparent source pixel leaves the
+// destination as it is and an opaque one replaces it, so whole blocks of either
+// need no arithmetic and the transparent ones not even the destination's bytes.
+void blendAlphaFullGrouped(uint8_t* dst, const uint8_t* src, size_t count);
 
 // The vector routines of one level fill the slots they speed up; the others keep
 // what the table held (the reference routines).

@@ -173,4 +173,13 @@ void overScaledFull(uint8_t* dst, const uint8_t* src, int od, size_t count) {
 
 }  // namespace reference
 
+void blendAlphaFullGrouped(uint8_t* dst, const uint8_t* src, size_t count) {
+  for (size_t i = 0; i + 4 <= count; i += 4) {
+    const int sa = src[i + 3];
+    for (int c = 0; c < 4; ++c) {
+      dst[i + c] = static_cast<uint8_t>(((src[i + c] * (sa + 1)) >> 8) + ((dst[i + c] * (256 - sa)) >> 8));
+    }
+  }
+}
+
 }  // namespace tamsel

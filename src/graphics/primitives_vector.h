@@ -3,7 +3,8 @@
 // vector operations `V` (one 128-bit and one 256-bit set, each in its own source
 // file compiled with its own instruction-set flags).
 //
-// Every form gives exactly the reference result: a weighted sum
+// Every form but blendAlphaFull's gives exactly the reference result (that one gives
+// the grouped form the slot allows, see pixel_primitives.h): a weighted sum
 // d + floor((s - d) * w / 256) is d * (256 - w) + s * w, shifted right by 8; that sum
 // lies in 0..65535, so computing it as d * 256 + (s - d) * w in wrapping 16-bit
 // lanes yields it exactly (with one multiply), and the logical shift is the floor
@@ -107,15 +108,14 @@ inline typename V::T lerpPixels(typename V::T d, typename V::T s, typename V::T 
   return lerpBlock<V>(d, s, V::or_(w32, V::template slli32<16>(w32)), w32);
 }
 
-// Blocks whose four source alphas are all 0 (the bulk of text and sprite layers)
-// need no multiplication: weight 1 lowers a colour byte by one where the source
-// byte is below it (floor of a small negative quotient) and keeps it elsewhere.
-// Opaque blocks take the general path: testing for them too would slow rows of
-// mixed alpha by more than it saves on sprites.
+// Blocks whose source alphas are all 0 (the bulk of text and sprite layers) need no
+// multiplication: weight 1 lowers a colour byte by one where the source byte is
+// below it (floor of a small negative quotient) and keeps it elsewhere. The first
+// pixel's alpha, read as a plain byte, decides whether the vector test is worth
+// making, so that rows of mixed alpha pay a scalar comparison and no vector work.
 template <class V>
-inline bool transparentRun(typename V::T s) {
-  const uint32_t m = V::movemask8(V::cmpeq8(s, V::set8(0)));
-  return (m & V::kAlphaBits) == V::kAlphaBits;
+inline bool transparentRun(const uint8_t* src, typename V::T s) {
+  return src[3] == 0 && (V::movemask8(V::cmpeq8(s, V::set8(0))) & V::kAlphaBits) == V::kAlphaBits;
 }
 
 template <class V>
@@ -123,30 +123,54 @@ inline typename V::T weightOne(typename V::T d, typename V::T s) {
   return V::sub8(d, V::minU8(V::subsU8(d, s), V::set32(0x00010101u)));
 }
 
+// The grouped form (blendAlphaFullGrouped): floor(s * ws / 256) with s in the high
+// byte of a 16-bit lane is its high multiply by ws, so even and odd bytes take the
+// same steps and their sums (at most 255) land in the low bytes.
 template <class V>
 void blendAlphaFull(uint8_t* dst, const uint8_t* src, size_t count) {
-  const typename V::T one = V::set32(1);
-  eachBlock<V>(
-      dst, src, count,
-      [&](auto d, auto s) {
-        if (transparentRun<V>(s)) return weightOne<V>(d, s);
-        return lerpPixels<V>(d, s, V::add16(V::template srli32<24>(s), one));
-      },
-      reference::blendAlphaFull);
+  const typename V::T zero = V::set8(0);
+  const typename V::T opaque = V::set8(0xFF);
+  const typename V::T high = V::set16(0xFF00);
+  const typename V::T one = V::set16(1);
+  const typename V::T full = V::set16(256);
+  size_t i = 0;
+  for (; i + V::kBytes <= count; i += V::kBytes) {
+    const typename V::T s = V::load(src + i);
+    const unsigned firstAlpha = src[i + 3];
+    if ((firstAlpha == 0 || firstAlpha == 255) &&
+        (V::movemask8(V::cmpeq8(s, firstAlpha ? opaque : zero)) & V::kAlphaBits) == V::kAlphaBits) {
+      if (firstAlpha) V::store(dst + i, s);
+      continue;
+    }
+    const typename V::T d = V::load(dst + i);
+    const typename V::T a32 = V::template srli32<24>(s);
+    const typename V::T a = V::or_(a32, V::template slli32<16>(a32));
+    const typename V::T ws = V::add16(a, one);
+    const typename V::T wd = V::sub16(full, a);
+    const typename V::T even = V::add16(V::mulhi16(V::template slli16<8>(s), ws),
+                                        V::mulhi16(V::template slli16<8>(d), wd));
+    const typename V::T odd = V::add16(V::mulhi16(V::and_(s, high), ws), V::mulhi16(V::and_(d, high), wd));
+    V::store(dst + i, V::or_(even, V::template slli16<8>(odd)));
+  }
+  blendAlphaFullGrouped(dst + i, src + i, count - i);
 }
 
 template <class V>
 void blendAlphaPartial(uint8_t* dst, const uint8_t* src, int o, size_t count) {
   const typename V::T one = V::set32(1);
   const typename V::T opacity = V::set16(o);
-  eachBlock<V>(
-      dst, src, count,
-      [&](auto d, auto s) {
-        if (transparentRun<V>(s)) return weightOne<V>(d, s);
-        const auto w = V::add16(V::template srli16<8>(V::mullo16(V::template srli32<24>(s), opacity)), one);
-        return lerpPixels<V>(d, s, w);
-      },
-      [&](uint8_t* dd, const uint8_t* ss, size_t n) { reference::blendAlphaPartial(dd, ss, o, n); });
+  size_t i = 0;
+  for (; i + V::kBytes <= count; i += V::kBytes) {
+    const typename V::T s = V::load(src + i);
+    const typename V::T d = V::load(dst + i);
+    if (transparentRun<V>(src + i, s)) {
+      V::store(dst + i, weightOne<V>(d, s));
+      continue;
+    }
+    const auto w = V::add16(V::template srli16<8>(V::mullo16(V::template srli32<24>(s), opacity)), one);
+    V::store(dst + i, lerpPixels<V>(d, s, w));
+  }
+  reference::blendAlphaPartial(dst + i, src + i, o, count - i);
 }
 
 // d - floor((d - s) * t / 256) = (d * (256 - t) + s * t + 255) >> 8, and a weight

@@ -99,7 +99,7 @@ TEST(BlendKernels, EveryFamilyModeAndOpacityMatchesTheModel) {
             const int softness = random.below(3) == 0 ? 256 : random.below(257);
             buildMaskWeights(weights, 1 + random.below(255), softness, opacity);
             std::vector<uint8_t> expected = d.bytes();
-            modelKernel(family, mode, opacity, expected.data(), s.data(), m.data(), weights.weight, count);
+            modelKernel(family, mode, opacity, expected.data(), s.data(), m.data(), weights.weight, count, level);
             if (family == Family::Plain) selectPlainKernel(mode, opacity)(table, d.data(), s.data(), opacity, count);
             if (family == Family::Alpha) selectAlphaKernel(mode, opacity)(table, d.data(), s.data(), opacity, count);
             if (family == Family::Masked) selectMaskedKernel(mode, opacity)(table, d.data(), s.data(), m.data(), weights, count);

@@ -115,8 +115,9 @@ TEST_F(CompositorTest, GroupChildrenAreComposedFirstAndDrawnOpaque) {
 }
 
 // A random tree composed with 1, 2 and 5 workers and with every primitive level:
-// the same bytes every time.
-TEST_F(CompositorTest, ResultsDoNotDependOnWorkersOrPrimitiveLevel) {
+// the same bytes every time, but for the alpha blend at full opacity, which the
+// vector levels give in its grouped form (so they agree with each other).
+TEST_F(CompositorTest, ResultsDoNotDependOnWorkersOrVectorLevel) {
   RowRandom random(20240601);
   group("W0/g", 3, -2, 25, 20, 5);
   image("W0/m", 0, 0, 12, 9, 0, 0);
@@ -135,9 +136,10 @@ TEST_F(CompositorTest, ResultsDoNotDependOnWorkersOrPrimitiveLevel) {
   }
   random.fill(layerOf(node("W0/m"))->pixels, 12 * 9 * 4);
 
-  std::vector<uint8_t> first;
+  std::vector<uint8_t> reference, vector;
   for (PrimitiveLevel level : availableLevels()) {
     bindPrimitiveTable(rt->graphics.primitives, level);
+    std::vector<uint8_t>& first = level == PrimitiveLevel::Reference ? reference : vector;
     for (int workers : {1, 2, 5}) {
       SCOPED_TRACE(std::string(levelName(level)) + " workers " + std::to_string(workers));
       startWorkers(*rt->graphics.workers, workers);
@@ -149,7 +151,7 @@ TEST_F(CompositorTest, ResultsDoNotDependOnWorkersOrPrimitiveLevel) {
     }
   }
   stopWorkers(*rt->graphics.workers);
-  EXPECT_NE(first, std::vector<uint8_t>(first.size(), 0));
+  EXPECT_NE(reference, std::vector<uint8_t>(reference.size(), 0));
 }
 
 // Records which part drew which rows.

@@ -69,8 +69,17 @@ int modelMode(int mode, int s, int d) {
   std::abort();
 }
 
+void modelAlphaFull(uint8_t* d, const uint8_t* s, PrimitiveLevel level) {
+  const int a = s[3];
+  if (level == PrimitiveLevel::Reference) {
+    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(d[c] + floorDiv((s[c] - d[c]) * (a + 1), 256));
+    return;
+  }
+  for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>(s[c] * (a + 1) / 256 + d[c] * (256 - a) / 256);
+}
+
 void modelKernel(Family family, int mode, int opacity, uint8_t* dst, const uint8_t* src, const uint8_t* mask,
-                 const int32_t* weights, size_t count) {
+                 const int32_t* weights, size_t count, PrimitiveLevel level) {
   const bool normal = mode == 0;
   for (size_t p = 0; p + 4 <= count; p += 4) {
     uint8_t* d = dst + p;
@@ -86,6 +95,10 @@ void modelKernel(Family family, int mode, int opacity, uint8_t* dst, const uint8
         }
         break;
       case Family::Alpha: {
+        if (normal && opacity == 256) {
+          modelAlphaFull(d, s, level);
+          break;
+        }
         int v;
         if (opacity == 256) v = a + 1;
         else if (normal) v = floorDiv(a * opacity, 256) + 1;

@@ -20,9 +20,15 @@ int modelMode(int mode, int s, int d);
 enum class Family { Plain, Alpha, Masked, AlphaMasked };
 
 // One kernel applied to a row of `count` bytes; `weights` is used by the masked
-// families (256 entries).
+// families (256 entries). `level` decides the form of the alpha blend at full
+// opacity, which the vector levels give grouped.
 void modelKernel(Family family, int mode, int opacity, uint8_t* dst, const uint8_t* src, const uint8_t* mask,
-                 const int32_t* weights, size_t count);
+                 const int32_t* weights, size_t count, PrimitiveLevel level);
+
+// The alpha blend at full opacity of one pixel: the formula on the colour bytes
+// (reference level), or the grouped form on all four (vector levels):
+// floor(s * (sa + 1) / 256) + floor(d * (256 - sa) / 256).
+void modelAlphaFull(uint8_t* d, const uint8_t* s, PrimitiveLevel level);
 
 // The 256 mask weights for level, softness and opacity.
 std::vector<int32_t> modelMaskWeights(int level, int softness, int opacity);

@@ -118,11 +118,11 @@ void modelOverPartial(uint8_t* d, const uint8_t* s, int da, int o) {
   d[3] = static_cast<uint8_t>(na);
 }
 
-std::vector<PixelCase> pixelCases() {
+std::vector<PixelCase> pixelCases(PrimitiveLevel level) {
   return {
       {"blendAlphaFull",
-       [](uint8_t* d, const uint8_t* s, const uint8_t*, const MaskWeights&, int, int) {
-         for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(d[c] + floorDiv((s[c] - d[c]) * (s[3] + 1), 256));
+       [level](uint8_t* d, const uint8_t* s, const uint8_t*, const MaskWeights&, int, int) {
+         modelAlphaFull(d, s, level);
        },
        [](const PrimitiveTable& p, uint8_t* d, const uint8_t* s, const uint8_t*, const MaskWeights&, int, int,
           size_t n) { p.blendAlphaFull(d, s, n); }},
@@ -167,7 +167,7 @@ TEST(Primitives, PixelSlotsMatchTheModelOnRandomRows) {
   for (PrimitiveLevel level : availableLevels()) {
     PrimitiveTable table;
     bindPrimitiveTable(table, level);
-    for (const PixelCase& c : pixelCases()) {
+    for (const PixelCase& c : pixelCases(level)) {
       for (uint32_t seed = 1; seed <= 300; ++seed) {
         RowRandom random(seed);
         const std::vector<size_t>& lengths = rowLengths();
