@@ -88,7 +88,7 @@ struct Settings {
   bool allowSse = true;                  // slot 2: vector pixel primitives, vector bilinear scaler,
                                          //   averaging of layer scaling, JPEG colour conversion
   bool allowSse2 = true;                 // slot 3: vector pixel primitives even when slot 2 forbids SSE
-  int workerCap = 16;                    // slot 4: 0 -> 1 blend worker; else up to the core count, at most
+  int workerCap = 2;                     // slot 4: 0 -> 1 blend worker; else up to the core count, at most
                                          //   this (compositor, presenter)
   uint8_t displayModeOption = 0;         // slot 5: 0 or 1, display-mode switching in full screen (windows)
   bool keepDesktopResolution = false;    // slot 6: full screen keeps the desktop resolution (windows)
