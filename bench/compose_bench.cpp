@@ -126,9 +126,9 @@ std::vector<Picture> typicalScene() {
 struct EngineScene {
   Runtime rt;
 
-  EngineScene(const std::vector<Picture>& pictures, int level, int workers) {
+  EngineScene(const std::vector<Picture>& pictures, int level, int workers, int height = kHeight) {
     rt.display.windows[0].width = kWidth;
-    rt.display.windows[0].height = kHeight;
+    rt.display.windows[0].height = height;
     bindPrimitiveTable(rt.graphics.primitives, static_cast<PrimitiveLevel>(level));
     buildLayerTree(rt);
     int index = 0;
@@ -307,6 +307,39 @@ void BM_NormalKernelPixman(benchmark::State& state) { runPixmanKernel(state, fal
 void BM_AlphaKernelEngine(benchmark::State& state) { runKernel(state, true); }
 void BM_AlphaKernelPixman(benchmark::State& state) { runPixmanKernel(state, true); }
 
+// A strip of the screen `rows` high: the opaque background and the gradient at
+// opacity 192 over it, two jobs each cut between the workers whatever their size,
+// to find the size from which a second worker pays.
+void BM_SplitStrip(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const int rows = static_cast<int>(state.range(2));
+  if (!levelRuns(level)) {
+    state.SkipWithError("this processor lacks the primitive level");
+    return;
+  }
+  Picture back = background();
+  back.height = rows;
+  back.pixels.resize(static_cast<size_t>(kWidth) * rows);
+  Picture over{0, 0, kWidth, rows, true, 192, gradientSource(false)};
+  over.pixels.resize(back.pixels.size());
+  EngineScene engine({back, over}, level, static_cast<int>(state.range(1)), rows);
+  engine.rt.graphics.workers->splitThreshold = 0;
+  for (auto _ : state) {
+    engine.composeWholeScreen();
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels"] = static_cast<double>(kWidth) * rows;
+}
+
+void splitArguments(benchmark::internal::Benchmark* b) {
+  for (int level : {1, 2}) {
+    for (int rows : {4, 8, 16, 32, 64, 128}) {
+      for (int workers : {1, 2}) b->Args({level, workers, rows});
+    }
+  }
+  b->ArgNames({"level", "workers", "rows"})->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
 void BM_ScreenCopy(benchmark::State& state) {
   std::vector<uint8_t> from(kScreenBytes, 1), to(kScreenBytes, 2);
   for (auto _ : state) {
@@ -346,6 +379,7 @@ BENCHMARK(BM_NormalKernelEngine)->Apply(kernelArguments);
 BENCHMARK(BM_NormalKernelPixman)->Apply(pixmanKernelArguments);
 BENCHMARK(BM_AlphaKernelEngine)->Apply(kernelArguments);
 BENCHMARK(BM_AlphaKernelPixman)->Apply(pixmanKernelArguments);
+BENCHMARK(BM_SplitStrip)->Apply(splitArguments);
 
 }  // namespace
 }  // namespace tamsel
