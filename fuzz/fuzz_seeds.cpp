@@ -1,7 +1,7 @@
 // Seed files for the fuzz targets, made with the engine's and the tools' own
 // writers: the assembler for compiled files and scripts, the pack writer, the image
 // encoders, the frame-file writer, SAVE on a runtime. Run as write_seeds_fuzzer DIR
-// (scripts/fuzz.sh --seeds); seeds no writer makes (GIF, WAV, expression bytecode,
+// (scripts/fuzz.sh --seeds); seeds no writer makes (GIF, odd WAV chunks, expression bytecode,
 // BMP depths other than 24 bits) and the regression inputs stay as they are.
 
 #include "fuzz_seeds.h"
@@ -26,6 +26,7 @@
 #include "save/save_data.h"
 #include "script/variable_store.h"
 #include "shared/byte_writer.h"
+#include "sound/wav_format.h"
 
 namespace tamsel::fuzz {
 namespace {
@@ -276,6 +277,20 @@ void saveSeeds(SeedWriter& seeds) {
   }
 }
 
+// A PCM stream whose data ends inside a sample frame.
+void wavSeeds(SeedWriter& seeds) {
+  WaveFormat format;
+  format.channels = 2;
+  format.sampleRate = 8000;
+  format.averageBytesPerSecond = 32000;
+  format.blockAlign = 4;
+  format.bitsPerSample = 16;
+  constexpr uint32_t kDataBytes = 1025;
+  Bytes wav = wavHeader(format, kDataBytes);
+  for (uint32_t i = 0; i < kDataBytes; ++i) wav.push_back(static_cast<uint8_t>(i));
+  seeds.write("wav", "stereo16.wav", wav);
+}
+
 void textSeeds(SeedWriter& seeds) {
   seeds.write("player_settings", "sections.ini",
               std::string("# player\nfullscreen = no\nscale = fit\nfilter = bilinear\nsave-dir = ~/saves\n"
@@ -307,6 +322,7 @@ int writeSeeds(const std::string& root) {
   imageSeeds(seeds);
   frameFileSeeds(seeds);
   saveSeeds(seeds);
+  wavSeeds(seeds);
   textSeeds(seeds);
   return seeds.failed() ? 1 : 0;
 }
