@@ -1,8 +1,9 @@
 // Seed files for the fuzz targets, made with the engine's and the tools' own
 // writers: the assembler for compiled files and scripts, the pack writer, the image
 // encoders, the frame-file writer, SAVE on a runtime. Run as write_seeds_fuzzer DIR
-// (scripts/fuzz.sh --seeds); seeds no writer makes (GIF, odd WAV chunks, expression bytecode,
-// BMP depths other than 24 bits) and the regression inputs stay as they are.
+// (scripts/fuzz.sh --seeds); seeds no writer makes (GIF, odd WAV chunks, bytecode
+// the assembler does not write, BMP depths other than 24 bits) and the regression
+// inputs stay as they are.
 
 #include "fuzz_seeds.h"
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "assembler.h"
+#include "expression.h"
+#include "lexer.h"
 #include "fuzz_game.h"
 #include "graphics/frame_file.h"
 #include "graphics/graphics_startup.h"
@@ -277,6 +280,57 @@ void saveSeeds(SeedWriter& seeds) {
   }
 }
 
+// Argument expressions compiled by the assembler over the evaluator target's
+// variables, with the first byte it reads: value type, 0x10 for reference-only,
+// 0x20 for real arithmetic.
+void evaluatorSeeds(SeedWriter& seeds) {
+  struct Known {
+    const char* name;
+    uint16_t number;
+    uint8_t type;
+  };
+  static constexpr Known kKnown[] = {{"count", 1000, tmasm::kTypeInteger}, {"speed", 1001, tmasm::kTypeReal},
+                                     {"name", 1002, tmasm::kTypeText},     {"grid", 1003, tmasm::kTypeInteger},
+                                     {"words", 1004, tmasm::kTypeText}};
+  tmasm::ExpressionContext context;
+  context.variables = [](std::string_view nameOrNumber, bool byNumber, tmasm::VariableInfo& out) {
+    for (const Known& known : kKnown) {
+      if (byNumber ? nameOrNumber == std::to_string(known.number) : nameOrNumber == known.name) {
+        out = {known.number, known.type};
+        return true;
+      }
+    }
+    return false;
+  };
+  struct Seed {
+    const char* name;
+    const char* expression;
+    uint8_t flags;
+  };
+  static constexpr Seed kSeeds[] = {
+      {"integer-arithmetic", "count + grid[1, 2] * 3 - 7 % 2", 0},
+      {"texts", "\"ab\\n\" + name + words[3]", 0},
+      {"real-arithmetic", "speed * 1.5 - count / 2", 0x20},
+      {"reference", "grid[1, 2]", 0x10},
+      {"comparisons", "(count == 7) && (speed > 2.0) || count != $1003[0, 1]", 0},
+      {"negation", "-count ^ 0x1F | 255 & -speed", 0x20},
+  };
+  for (const Seed& seed : kSeeds) {
+    std::vector<tmasm::Token> tokens;
+    std::string error;
+    tmasm::CompiledExpression compiled;
+    size_t position = 0;
+    if (!tmasm::tokenize(seed.expression, tokens, error) ||
+        !tmasm::compileExpression(tokens, position, context, compiled, error)) {
+      std::fprintf(stderr, "the evaluator seed %s does not compile: %s\n", seed.name, error.c_str());
+      continue;
+    }
+    Bytes bytes{static_cast<uint8_t>(compiled.valueType | seed.flags)};
+    bytes.insert(bytes.end(), compiled.code.begin(), compiled.code.end());
+    seeds.write("evaluator", std::string(seed.name) + ".bin", bytes);
+  }
+}
+
 // A PCM stream whose data ends inside a sample frame.
 void wavSeeds(SeedWriter& seeds) {
   WaveFormat format;
@@ -323,6 +377,7 @@ int writeSeeds(const std::string& root) {
   frameFileSeeds(seeds);
   saveSeeds(seeds);
   wavSeeds(seeds);
+  evaluatorSeeds(seeds);
   textSeeds(seeds);
   return seeds.failed() ? 1 : 0;
 }
