@@ -1,23 +1,35 @@
 // Seed files for the fuzz targets, made with the engine's and the tools' own
 // writers: the assembler for compiled files and scripts, the pack writer, the image
-// encoders. Run as write_seeds_fuzzer DIR (scripts/fuzz.sh --seeds); targets whose
-// seeds were made by hand or by the command-line tools keep theirs.
+// encoders, the frame-file writer, SAVE on a runtime. Run as write_seeds_fuzzer DIR
+// (scripts/fuzz.sh --seeds); seeds no writer makes (GIF, odd WAV chunks, bytecode
+// the assembler does not write, BMP depths other than 24 bits) and the regression
+// inputs stay as they are.
 
 #include "fuzz_seeds.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "assembler.h"
+#include "expression.h"
+#include "lexer.h"
 #include "fuzz_game.h"
+#include "graphics/frame_file.h"
+#include "graphics/graphics_startup.h"
 #include "graphics/image_writer.h"
+#include "graphics/layer.h"
 #include "platform/files.h"
 #include "resource/executable_image.h"
 #include "resource/pack_writer.h"
+#include "save/save_data.h"
+#include "script/variable_store.h"
 #include "shared/byte_writer.h"
+#include "sound/wav_format.h"
 
 namespace tamsel::fuzz {
 namespace {
@@ -46,6 +58,16 @@ class SeedWriter {
   std::string root_;
   bool failed_ = false;
 };
+
+bool readWholeFile(const std::string& path, Bytes& bytes) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return false;
+  uint8_t buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(in);
+  return !bytes.empty();
+}
 
 Bytes withFirstByte(uint8_t first, const Bytes& bytes) {
   Bytes out{first};
@@ -144,17 +166,26 @@ void packSeeds(SeedWriter& seeds) {
       {"bg\\sky.bmp", 1, encodeBmp(gradient(4, 3).data(), 4, 3)},
       {"data.csv", 0, Bytes{'a', ',', 'b', '\n', '1', ',', '2', '\n'}},
   };
+  struct PackKind {
+    const char* name;
+    bool compress;
+    bool repair;
+  };
   std::string error;
-  for (const bool compress : {false, true}) {
+  for (const PackKind kind : {PackKind{"stored", false, false}, PackKind{"repair", false, true},
+                              PackKind{"compressed-repair", true, true}}) {
     PackWriteOptions options;
-    options.compress = compress;
-    options.repairRecords = compress;
+    options.compress = kind.compress;
+    options.repairRecords = kind.repair;
     Bytes pack;
     if (!buildPack(sources, options, pack, error)) {
       std::fprintf(stderr, "cannot build a seed pack: %s\n", error.c_str());
       continue;
     }
-    const std::string name = compress ? "compressed-repair" : "stored";
+    const std::string name = kind.name;
+    seeds.write("pack", name + ".tpf", pack);
+    if (kind.repair && !kind.compress) continue;
+    const bool compress = kind.compress;
     seeds.write("tpftool", name + ".tpf", pack);
     Bytes bundle = elfImage();
     const Bytes block = appendedBlock(!compress);
@@ -167,12 +198,151 @@ void packSeeds(SeedWriter& seeds) {
 
 void imageSeeds(SeedWriter& seeds) {
   const Bytes pixels = gradient(8, 6);
+  // The writer makes 24-bit files; the other depths are kept as they were made.
+  seeds.write("image_bmp", "24bit.bmp", encodeBmp(gradient(5, 3).data(), 5, 3));
   Bytes out;
   if (encodePng(pixels.data(), 8, 6, false, 9, out)) seeds.write("image_png", "alpha.png", out);
   if (encodePng(pixels.data(), 8, 6, true, 0, out)) seeds.write("image_png", "opaque-stored.png", out);
   if (encodeJpeg(pixels.data(), 8, 6, 75, out)) seeds.write("image_jpeg", "colour.jpg", out);
   const Bytes grey(48, 90);
   if (encodeJpegGrey(grey.data(), 8, 6, 30, out)) seeds.write("image_jpeg", "grey.jpg", out);
+}
+
+// Frames as the frame-file writer stores them: JPEG colour streams, and grey JPEG
+// alpha streams when every frame has one.
+void frameFileSeeds(SeedWriter& seeds) {
+  const uint32_t words[3] = {8, 6, 100};
+  const Bytes pixels = gradient(8, 6);
+  const Bytes alpha(48, 200);
+  std::vector<FrameSource> opaque(2), translucent(1);
+  for (FrameSource& frame : opaque) {
+    if (!encodeJpeg(pixels.data(), 8, 6, 60, frame.colour)) return;
+  }
+  if (!encodeJpeg(pixels.data(), 8, 6, 60, translucent[0].colour) ||
+      !encodeJpegGrey(alpha.data(), 8, 6, 60, translucent[0].alpha)) {
+    return;
+  }
+  seeds.write("frame_file", "opaque.tma", buildFrameFile(opaque, words));
+  seeds.write("frame_file", "alpha.tma", buildFrameFile(translucent, words));
+  seeds.write("frame_file", "no-frames.tma", buildFrameFile({}, words));
+}
+
+// Save files written by SAVE on a runtime: blocks of each variable type, whole and
+// one element, and a layer block.
+void saveSeeds(SeedWriter& seeds) {
+  FuzzFolder folder("tamsel-save-seeds-");
+  std::unique_ptr<Runtime> rt = makeRuntime(folder.path());
+  Runtime& r = *rt;
+  r.settings.saveFolderOverride = folder.path() + "/save";
+  if (createVariableTable(r, 1004) != 0) return;
+  const auto shape = [&](uint32_t number, std::initializer_list<int32_t> dimensions) {
+    ScriptVariable& v = *findVariable(r, number);
+    v.dimensionCount = static_cast<uint8_t>(dimensions.size());
+    int i = 0;
+    for (int32_t d : dimensions) v.dimensions[i++] = d;
+  };
+  shape(1000, {});
+  shape(1001, {2, 3});
+  shape(1002, {4});
+  if (defineInteger(r, 1000, -42) != 0 || defineReal(r, 1001, 2.5) != 0 || defineString(r, 1002, "text") != 0) return;
+  storeString(r, 1002, 3, "\x82\xa0 last");
+  r.display.windows[0].width = 40;
+  r.display.windows[0].height = 30;
+  if (buildLayerTree(r) != 0) return;
+  TreeNode* node = createNode(r, r.graphics.layerRoot, "W0/picture", kMatchNonGroup, 1);
+  Layer* layer = createLayerRecord(r, node);
+  layer->width = 4;
+  layer->height = 3;
+  layer->pixels = allocatePixels(r, nullptr, 4, 3, node->name);
+  const Bytes picture = gradient(4, 3);
+  std::copy(picture.begin(), picture.end(), layer->pixels);
+
+  const auto save = [&](const char* name, int64_t block, VariableRef variable, const char* layerPath) {
+    SaveArguments a;
+    a.names = {"SAVE", "file", "block"};
+    a.fileName = name;
+    a.block = block;
+    a.variable = variable;
+    if (layerPath) a.layerPath = layerPath;
+    return saveData(r, a) == 0;
+  };
+  const bool saved = save("variables", 1, {1000, 0, 0, 1}, nullptr) && save("variables", 2, {1001, 0, 0, 1}, nullptr) &&
+                     save("variables", 3, {1002, 0, 0, 1}, nullptr) && save("variables", 4, {1002, 3, 0, 0}, nullptr) &&
+                     save("layer", 1, {}, "picture");
+  if (!saved) {
+    std::fprintf(stderr, "SAVE failed for the save seeds\n");
+    return;
+  }
+  for (const char* name : {"variables", "layer"}) {
+    Bytes bytes;
+    if (!readWholeFile(folder.path() + "/save/" + name + ".sd", bytes)) continue;
+    seeds.write("save", std::string(name) + ".sd", bytes);
+  }
+}
+
+// Argument expressions compiled by the assembler over the evaluator target's
+// variables, with the first byte it reads: value type, 0x10 for reference-only,
+// 0x20 for real arithmetic.
+void evaluatorSeeds(SeedWriter& seeds) {
+  struct Known {
+    const char* name;
+    uint16_t number;
+    uint8_t type;
+  };
+  static constexpr Known kKnown[] = {{"count", 1000, tmasm::kTypeInteger}, {"speed", 1001, tmasm::kTypeReal},
+                                     {"name", 1002, tmasm::kTypeText},     {"grid", 1003, tmasm::kTypeInteger},
+                                     {"words", 1004, tmasm::kTypeText}};
+  tmasm::ExpressionContext context;
+  context.variables = [](std::string_view nameOrNumber, bool byNumber, tmasm::VariableInfo& out) {
+    for (const Known& known : kKnown) {
+      if (byNumber ? nameOrNumber == std::to_string(known.number) : nameOrNumber == known.name) {
+        out = {known.number, known.type};
+        return true;
+      }
+    }
+    return false;
+  };
+  struct Seed {
+    const char* name;
+    const char* expression;
+    uint8_t flags;
+  };
+  static constexpr Seed kSeeds[] = {
+      {"integer-arithmetic", "count + grid[1, 2] * 3 - 7 % 2", 0},
+      {"texts", "\"ab\\n\" + name + words[3]", 0},
+      {"real-arithmetic", "speed * 1.5 - count / 2", 0x20},
+      {"reference", "grid[1, 2]", 0x10},
+      {"comparisons", "(count == 7) && (speed > 2.0) || count != $1003[0, 1]", 0},
+      {"negation", "-count ^ 0x1F | 255 & -speed", 0x20},
+  };
+  for (const Seed& seed : kSeeds) {
+    std::vector<tmasm::Token> tokens;
+    std::string error;
+    tmasm::CompiledExpression compiled;
+    size_t position = 0;
+    if (!tmasm::tokenize(seed.expression, tokens, error) ||
+        !tmasm::compileExpression(tokens, position, context, compiled, error)) {
+      std::fprintf(stderr, "the evaluator seed %s does not compile: %s\n", seed.name, error.c_str());
+      continue;
+    }
+    Bytes bytes{static_cast<uint8_t>(compiled.valueType | seed.flags)};
+    bytes.insert(bytes.end(), compiled.code.begin(), compiled.code.end());
+    seeds.write("evaluator", std::string(seed.name) + ".bin", bytes);
+  }
+}
+
+// A PCM stream whose data ends inside a sample frame.
+void wavSeeds(SeedWriter& seeds) {
+  WaveFormat format;
+  format.channels = 2;
+  format.sampleRate = 8000;
+  format.averageBytesPerSecond = 32000;
+  format.blockAlign = 4;
+  format.bitsPerSample = 16;
+  constexpr uint32_t kDataBytes = 1025;
+  Bytes wav = wavHeader(format, kDataBytes);
+  for (uint32_t i = 0; i < kDataBytes; ++i) wav.push_back(static_cast<uint8_t>(i));
+  seeds.write("wav", "stereo16.wav", wav);
 }
 
 void textSeeds(SeedWriter& seeds) {
@@ -204,6 +374,10 @@ int writeSeeds(const std::string& root) {
   compiledSeeds(seeds);
   packSeeds(seeds);
   imageSeeds(seeds);
+  frameFileSeeds(seeds);
+  saveSeeds(seeds);
+  wavSeeds(seeds);
+  evaluatorSeeds(seeds);
   textSeeds(seeds);
   return seeds.failed() ? 1 : 0;
 }

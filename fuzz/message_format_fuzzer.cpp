@@ -32,7 +32,11 @@ TAMSEL_FUZZ_TARGET(message_format) {
   formatText(text, mixed, sizeof mixed / sizeof mixed[0]);
   formatText(text, nullptr, 0);
 
-  Runtime rt;
+  // Non-fatal reports change nothing but the error state, so one runtime whose
+  // error state is made anew serves every input (a fresh runtime costs more than
+  // the formatting).
+  static Runtime rt;
+  rt.errors = ErrorState{};
   rt.errors.location = fuzzLocation;
   rt.errors.fileTexts = {{kOutOfRangeCode, text}, {kWriteFailedCode, text}, {kBlockStagedCode, text}};
   reportAt(rt, kOutOfRangeCode, false, "SAVE", "block", int64_t{2000}, 1, 1024);

@@ -77,7 +77,7 @@ struct SaveGame {
     r.display.windows[0].width = 40;
     r.display.windows[0].height = 30;
     if (buildLayerTree(r) != 0) std::abort();
-    TreeNode* node = createNode(r, r.graphics.layerRoot, "picture", kMatchNonGroup, 1);
+    TreeNode* node = createNode(r, r.graphics.layerRoot, "W0/picture", kMatchNonGroup, 1);
     Layer* layer = createLayerRecord(r, node);
     layer->width = 4;
     layer->height = 3;

@@ -161,7 +161,7 @@ int insertOrDelete(Runtime& rt, const ArrayOpArguments& a, bool insert) {
       oneDimensional(rt, a.source, insert ? EngineText::ArrayInsertNotOneDimension : EngineText::ArrayDeleteNotOneDimension);
   if (!variable) return -1;
   const int64_t p = a.values[insert ? 14 : 15];
-  if (p < 0 || p >= variable->elementCount) return 0;
+  if (p < 0 || p >= variable->elementCount || a.source.number < kFirstUserVariable) return 0;
   switch (variable->type) {
     case kVariableInteger: shift(variable->integers, p, insert); break;
     case kVariableReal: shift(variable->reals, p, insert); break;

@@ -46,6 +46,14 @@ ScriptVariable* recordOrReport(Runtime& rt, uint32_t number) {
   return variable;
 }
 
+// A store into a system variable changes nothing (its record holds no elements);
+// a text for a number is still the script's mistake. False after reporting 101140.
+bool acceptsNumber(Runtime& rt, const ScriptVariable& variable) {
+  if (variable.type == kVariableInteger || variable.type == kVariableReal) return true;
+  reportAtPlain(rt, kWrongKindCode, true);
+  return false;
+}
+
 // Sets the type and element count and drops the old elements; the caller fills
 // the array of the type. The count, or -1 after a report.
 int64_t prepareDefinition(Runtime& rt, ScriptVariable& variable, uint8_t type) {
@@ -66,6 +74,13 @@ int defineElements(Runtime& rt, uint32_t number, uint8_t type, std::vector<T> Sc
   if (static_cast<uint64_t>(count) * elementBytes > kMaxArrayBytes) {
     reportOutOfMemory(rt);
     return -1;
+  }
+  // A system variable is answered by the runtime when read: its record keeps the
+  // type and the shape, and holding its elements (65536 texts for the dropped
+  // files) would only cost every start.
+  if (number < kFirstUserVariable) {
+    variable->elementCount = count;
+    return 0;
   }
   try {
     (variable->*array).assign(static_cast<size_t>(count), T(value));
@@ -275,8 +290,9 @@ int resizeArray(Runtime& rt, uint32_t number, int64_t newCount) {
     return -1;
   }
   const size_t size = static_cast<size_t>(newCount);
+  if (variable->type < kVariableInteger || variable->type > kVariableString) return -1;
   try {
-    switch (variable->type) {
+    switch (number < kFirstUserVariable ? kVariableUndefined : variable->type) {
       case kVariableInteger:
         variable->integers.resize(size, 0);
         break;
@@ -287,7 +303,7 @@ int resizeArray(Runtime& rt, uint32_t number, int64_t newCount) {
         variable->strings.resize(size);
         break;
       default:
-        return -1;
+        break;
     }
   } catch (const std::bad_alloc&) {
     reportOutOfMemory(rt);
@@ -340,6 +356,7 @@ std::string readString(Runtime& rt, uint32_t number, int64_t element) {
 int storeInteger(Runtime& rt, uint32_t number, int64_t element, int64_t value) {
   ScriptVariable* variable = findVariable(rt, number);
   if (!variable || !inside(*variable, element)) return -1;
+  if (number < kFirstUserVariable) return acceptsNumber(rt, *variable) ? 0 : -1;
   if (variable->type == kVariableInteger) {
     variable->integers[element] = value;
   } else if (variable->type == kVariableReal) {
@@ -354,6 +371,7 @@ int storeInteger(Runtime& rt, uint32_t number, int64_t element, int64_t value) {
 int storeReal(Runtime& rt, uint32_t number, int64_t element, double value) {
   ScriptVariable* variable = findVariable(rt, number);
   if (!variable || !inside(*variable, element)) return -1;
+  if (number < kFirstUserVariable) return acceptsNumber(rt, *variable) ? 0 : -1;
   if (variable->type == kVariableReal) {
     variable->reals[element] = value;
   } else if (variable->type == kVariableInteger) {
@@ -372,6 +390,7 @@ int storeString(Runtime& rt, uint32_t number, int64_t element, std::string_view 
     reportAtPlain(rt, kWrongKindCode, true);
     return -1;
   }
+  if (number < kFirstUserVariable) return 0;
   try {
     variable->strings[element].assign(untilZero(text));
   } catch (const std::bad_alloc&) {
@@ -383,7 +402,7 @@ int storeString(Runtime& rt, uint32_t number, int64_t element, std::string_view 
 
 void applyAssignment(Runtime& rt, uint8_t op, uint32_t number, int64_t element, AssignmentValue value) {
   ScriptVariable* variable = findVariable(rt, number);
-  if (!variable || op >= kAssignmentOperatorCount || !inside(*variable, element)) return;
+  if (!variable || number < kFirstUserVariable || op >= kAssignmentOperatorCount || !inside(*variable, element)) return;
   const uint8_t type = op < kRealAssignmentBase ? kVariableInteger : kVariableReal;
   if (variable->type != type) return;
   kAssignments[op](*variable, element, value);

@@ -127,6 +127,11 @@ TEST_F(ArrayOpTest, ArraysResizeInsertAndDelete) {
   for (int i = 0; i < 3; ++i) storeString(*rt, 1011, i, std::string(1, static_cast<char>('a' + i)));
   EXPECT_EQ(arrayOperation(*rt, withValue(args(1011, {}), 14, 1)), 0);
   EXPECT_EQ(findVariable(*rt, 1011)->strings, (std::vector<std::string>{"a", "", "b"}));
+  // A system array holds no elements to move.
+  defineText(14, "", {8});
+  EXPECT_EQ(arrayOperation(*rt, withValue(args(14, {}), 14, 2)), 0);
+  EXPECT_EQ(arrayOperation(*rt, withValue(args(14, {}), 15, 7)), 0);
+  EXPECT_TRUE(findVariable(*rt, 14)->strings.empty());
 
   struct Resize {
     uint8_t op;

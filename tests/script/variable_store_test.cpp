@@ -208,6 +208,34 @@ TEST(VariableTable, KeepsAtMostTheAddressableRecords) {
   EXPECT_EQ(rt->script.variables.table.size(), kMaxVariableRecords);
 }
 
+// The runtime answers system variables, so their records keep only the shape:
+// stores change nothing, reads still come from the runtime, wrong kinds still report.
+TEST_F(VariableStoreTest, SystemVariablesHoldNoElements) {
+  rt->app.argumentCount = 2;
+  defineText(14, "", {65536});
+  defineInt(13, 0);
+  const ScriptVariable& dropped = *findVariable(*rt, 14);
+  EXPECT_EQ(dropped.elementCount, 65536);
+  EXPECT_TRUE(dropped.strings.empty());
+
+  EXPECT_EQ(storeString(*rt, 14, 65535, "x"), 0);
+  EXPECT_EQ(readString(*rt, 14, 65535), "");
+  EXPECT_EQ(storeInteger(*rt, 13, 0, 9), 0);
+  EXPECT_EQ(storeReal(*rt, 13, 0, 9.5), 0);
+  applyAssignment(*rt, 1, 13, 0, {.integer = 5});
+  EXPECT_EQ(readInteger(*rt, 13, 0), 2);
+  EXPECT_TRUE(findVariable(*rt, 13)->integers.empty());
+  EXPECT_TRUE(rt->errors.reported.empty());
+
+  EXPECT_EQ(resizeArray(*rt, 14, 10), 0);
+  EXPECT_EQ(dropped.elementCount, 10);
+  EXPECT_TRUE(dropped.strings.empty());
+
+  EXPECT_EQ(storeInteger(*rt, 14, 0, 1), -1);
+  EXPECT_EQ(storeString(*rt, 13, 0, "1"), -1);
+  EXPECT_EQ(codes(), (std::vector<uint32_t>{101140, 101140}));
+}
+
 TEST_F(VariableStoreTest, SystemVariableTable) {
   rt->app.argumentCount = 2;
   rt->app.arguments[2] = "second";

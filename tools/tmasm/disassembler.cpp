@@ -39,8 +39,10 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return ok;
 }
 
-bool sameDefinitions(const CommandDefinitionFile& a, const CommandDefinitionFile& b) {
-  return writeCommandDefinitions(a) == writeCommandDefinitions(b);
+// Compared as the bytes they are written as; the standard set's bytes never change.
+bool standardDefinitions(const CommandDefinitionFile& commands) {
+  static const std::vector<uint8_t> standard = writeCommandDefinitions(standardCommandDefinitions());
+  return writeCommandDefinitions(commands) == standard;
 }
 
 bool sameVariable(const VariableDefinition& a, const VariableDefinition& b) {
@@ -168,7 +170,7 @@ bool Disassembler::run(const std::string& title, std::string& text) {
     out_.clear();
     notes_.clear();
     mappedLine_ = static_cast<uint32_t>(headerLines) + 1;
-    if (!sameDefinitions(commands_, standardCommandDefinitions())) {
+    if (!standardDefinitions(commands_)) {
       note("the command definitions are the game's own; assembling writes the standard set");
     }
     if (totals_.header.version != kCompiledVersion) {
@@ -255,7 +257,7 @@ void Disassembler::printErrorTexts() {
 }
 
 void Disassembler::printVariables() {
-  const std::vector<VariableDefinition> system = systemVariableDefinitions();
+  static const std::vector<VariableDefinition> system = systemVariableDefinitions();
   const auto& definitions = variables_.definitions;
   bool standardSystem = definitions.size() >= system.size();
   for (size_t i = 0; standardSystem && i < system.size(); ++i) standardSystem = sameVariable(definitions[i], system[i]);
