@@ -333,7 +333,7 @@ void BM_SplitStrip(benchmark::State& state) {
 
 void splitArguments(benchmark::internal::Benchmark* b) {
   for (int level : {1, 2}) {
-    for (int rows : {4, 8, 16, 32, 64, 128}) {
+    for (int rows : {8, 32, 128, 192, 256, 384, 720}) {
       for (int workers : {1, 2}) b->Args({level, workers, rows});
     }
   }

@@ -1,27 +1,57 @@
 #include "graphics/worker_pool.h"
 
+#include <chrono>
+
 namespace tamsel {
 
 namespace {
+
+// How long a wait spins before it sleeps: longer than the gap between the jobs of
+// one frame, far shorter than a frame.
+constexpr auto kSpinTime = std::chrono::microseconds(200);
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Spins until `done()` or kSpinTime has passed; true when done.
+template <class Done>
+bool spinUntil(Done done) {
+  const auto end = std::chrono::steady_clock::now() + kSpinTime;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (done()) return true;
+      relax();
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+  }
+}
 
 // A thread waits for the next job, runs its part and reports it done; it leaves
 // when woken with the stop request.
 // `seen` is the job count when the thread was started: jobs before it are not its own.
 void workerLoop(WorkerPool& pool, int index, uint64_t seen) {
   for (;;) {
+    spinUntil([&] { return pool.generation.load(std::memory_order_acquire) != seen; });
     WorkerJob job;
     JobProcedure procedure;
     {
       std::unique_lock<std::mutex> lock(pool.mutex);
-      pool.startSignal.wait(lock, [&] { return pool.stopping || pool.generation != seen; });
+      pool.startSignal.wait(lock, [&] { return pool.stopping || pool.generation.load() != seen; });
       if (pool.stopping) return;
-      seen = pool.generation;
+      seen = pool.generation.load();
       job = pool.jobs[static_cast<size_t>(index)];
       procedure = pool.procedure;
     }
     procedure(job);
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    if (--pool.pending == 0) pool.doneSignal.notify_one();
+    if (pool.pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      // Under the mutex, so that the caller cannot miss the signal between its
+      // test of pending and its sleep.
+      std::lock_guard<std::mutex> lock(pool.mutex);
+      pool.doneSignal.notify_one();
+    }
   }
 }
 
@@ -34,7 +64,7 @@ void startWorkers(WorkerPool& pool, int count) {
   pool.workerCount = count < 1 ? 1 : count;
   pool.jobs.assign(static_cast<size_t>(pool.workerCount), WorkerJob{});
   pool.stopping = false;
-  for (int i = 1; i < pool.workerCount; ++i) pool.threads.emplace_back(workerLoop, std::ref(pool), i, pool.generation);
+  for (int i = 1; i < pool.workerCount; ++i) pool.threads.emplace_back(workerLoop, std::ref(pool), i, pool.generation.load());
 }
 
 void stopWorkers(WorkerPool& pool) {
@@ -68,13 +98,14 @@ void runJob(WorkerPool& pool, const WorkerJob& job, JobProcedure procedure) {
     std::lock_guard<std::mutex> lock(pool.mutex);
     for (int k = 1; k < parts; ++k) pool.jobs[static_cast<size_t>(k)] = partJob(k);
     pool.procedure = procedure;
-    pool.pending = parts - 1;
-    ++pool.generation;
+    pool.pending.store(parts - 1);
+    pool.generation.fetch_add(1, std::memory_order_release);
   }
   pool.startSignal.notify_all();
   procedure(partJob(0));
+  if (spinUntil([&] { return pool.pending.load(std::memory_order_acquire) == 0; })) return;
   std::unique_lock<std::mutex> lock(pool.mutex);
-  pool.doneSignal.wait(lock, [&] { return pool.pending == 0; });
+  pool.doneSignal.wait(lock, [&] { return pool.pending.load() == 0; });
 }
 
 }  // namespace tamsel

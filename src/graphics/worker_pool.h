@@ -10,12 +10,15 @@
 // N - 1 threads. Each part writes only its own rows; everything else a job reads
 // must stay unchanged while it runs, which holds because the caller waits.
 //
-// Jobs with a width and fewer than `splitThreshold` pixels (rows x width) run whole on the
-// calling thread: waking a thread and waiting for it takes tens of microseconds, in
-// which the vector blends do some 65536 pixels, so a smaller job gains nothing by
-// being split. Without started
-// threads every job runs on the calling thread.
+// Waking a sleeping thread takes tens of microseconds, so both sides spin for a
+// short while before they sleep: a thread that has finished its part watches for
+// the next job (the jobs of one frame follow each other within microseconds), and
+// the caller watches for the parts to end. Jobs with a width and fewer than
+// `splitThreshold` pixels (rows x width) still run whole on the calling thread:
+// handing a part over costs more than the part saves below that size. Without
+// started threads every job runs on the calling thread.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -77,13 +80,15 @@ struct WorkerPool {
   int workerCount = 1;             // parts per job
   int64_t splitThreshold = 65536;  // smaller jobs run whole on the calling thread
 
-  // Threads and their hand-over, used by worker_pool.cpp only.
+  // Threads and their hand-over, used by worker_pool.cpp only. generation and
+  // pending change under the mutex but are also read without it by the waits
+  // that spin before they sleep.
   std::vector<std::thread> threads;
   std::mutex mutex;
   std::condition_variable startSignal;
   std::condition_variable doneSignal;
-  uint64_t generation = 0;   // one more for every job handed out
-  int pending = 0;           // parts still running on threads
+  std::atomic<uint64_t> generation{0};  // one more for every job handed out
+  std::atomic<int> pending{0};          // parts still running on threads
   bool stopping = false;
   JobProcedure procedure = nullptr;
   std::vector<WorkerJob> jobs;  // one per part
