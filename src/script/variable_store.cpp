@@ -291,6 +291,8 @@ int resizeArray(Runtime& rt, uint32_t number, int64_t newCount) {
   }
   const size_t size = static_cast<size_t>(newCount);
   if (variable->type < kVariableInteger || variable->type > kVariableString) return -1;
+  // A system variable holds no elements (the runtime answers its reads): only its
+  // shape changes.
   try {
     switch (number < kFirstUserVariable ? kVariableUndefined : variable->type) {
       case kVariableInteger:
